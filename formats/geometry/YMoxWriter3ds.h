@@ -88,6 +88,7 @@ public:
 private:
     struct MeshRecord;
     struct MaterialKey;
+    struct FaceWalk;
     struct Transform {
         YVector4 t, r, s;
     };
@@ -123,6 +124,9 @@ private:
     // Points of a split mesh, UVs, triangles, smoothing groups and each
     // face's material and textures, polygon by polygon.
     void CollectFaces(YMoxMesh& mesh, const YMoxXMatrix& matrix, MeshRecord& record);
+    static void PolygonPoints(FaceWalk& walk, int polygon);
+    static void PolygonIndices(FaceWalk& walk, int polygon);
+    static void AddTriangles(FaceWalk& walk, int polygon, int base);
     // One group per combination of material and textures, its material
     // written on the way.
     void MakeMaterialGroups(YMoxMesh& mesh, MeshRecord& record);
@@ -130,6 +134,7 @@ private:
     // Writes the material of the combination unless the file holds it;
     // answers its name.
     std::string WriteMaterial(YMoxMesh& mesh, const MeshRecord& record, const MaterialKey& key);
+    void PutMaterialColors(const YMoxMaterial* material);
     void WriteTextureMap(uint16_t chunk, YMoxTexture& texture, int index, double percent,
                          const std::string& materialName);
     std::string MapFileName(const YMoxTexture& texture, int index, const std::string& materialName);

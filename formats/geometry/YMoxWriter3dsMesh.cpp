@@ -208,119 +208,162 @@ bool YMoxWriter3ds::BuildMesh(YMoxNode* node, YMoxMesh& mesh, const Transform& t
     return true;
 }
 
-void YMoxWriter3ds::CollectFaces(YMoxMesh& mesh, const YMoxXMatrix& matrix, MeshRecord& record)
-{
-    const int polygonCount = mesh.GetPolygonCount();
-    const int pointCount = mesh.GetControlPointsCount();
-    const YVector4* points = mesh.GetControlPoints();
-    const YVector2* uvs = mesh.GetTextureUV();
-    const int uvCount = uvs ? mesh.GetTextureUVCount() : 0;
-    const int uvMode = mesh.GetTextureUVMappingMode();
-    const YMoxLayerElementMaterial* materials = MaterialsOf(mesh);
-    const YMoxLayerElementTexture* textures0 = TexturesOf(mesh, 0);
-    const bool twoLayers = mesh.GetLayerCountByType(YMoxLayerElement::eTexture) > 1 && record.textureCount > 1;
-    const YMoxLayerElementTexture* textures1 = twoLayers ? TexturesOf(mesh, 1) : nullptr;
-    const int materialMode = mesh.GetMaterialMappingMode();
-    const int textureMode = mesh.GetTextureMappingMode();
+// What the polygons of one mesh share while their faces are made.
+struct YMoxWriter3ds::FaceWalk {
+    FaceWalk(YMoxMesh& m, const YMoxXMatrix& transform, MeshRecord& out) : mesh(m), matrix(transform), record(out) {}
+
+    YMoxMesh& mesh;
+    const YMoxXMatrix& matrix;
+    MeshRecord& record;
+    const YVector4* points = nullptr;
+    int pointCount = 0;
+    const YVector2* uvs = nullptr;
+    int uvCount = 0;
+    int uvMode = 0;
+    const YMoxLayerElementMaterial* materials = nullptr;
+    const YMoxLayerElementTexture* textures0 = nullptr;
+    const YMoxLayerElementTexture* textures1 = nullptr; // with two texture layers
+    int materialMode = 0;
+    int textureMode = 0;
+    // Kept from polygon to polygon unless a polygon sets them.
     int material = -1, first = -1, second = -1;
     int flatBit = kFirstFlatBit;
+    std::vector<int> cp; // the polygon's control points
     std::vector<int32_t> corners;
-    std::vector<int> cp;
-    for (int p = 0; p < polygonCount; ++p) {
+};
+
+void YMoxWriter3ds::CollectFaces(YMoxMesh& mesh, const YMoxXMatrix& matrix, MeshRecord& record)
+{
+    FaceWalk walk(mesh, matrix, record);
+    walk.points = mesh.GetControlPoints();
+    walk.pointCount = mesh.GetControlPointsCount();
+    walk.uvs = mesh.GetTextureUV();
+    walk.uvCount = walk.uvs ? mesh.GetTextureUVCount() : 0;
+    walk.uvMode = mesh.GetTextureUVMappingMode();
+    walk.materials = MaterialsOf(mesh);
+    walk.textures0 = TexturesOf(mesh, 0);
+    const bool twoLayers = mesh.GetLayerCountByType(YMoxLayerElement::eTexture) > 1 && record.textureCount > 1;
+    walk.textures1 = twoLayers ? TexturesOf(mesh, 1) : nullptr;
+    walk.materialMode = mesh.GetMaterialMappingMode();
+    walk.textureMode = mesh.GetTextureMappingMode();
+    for (int p = 0, count = mesh.GetPolygonCount(); p < count; ++p) {
         const int size = mesh.GetPolygonSize(p);
         if (size < 3)
             continue;
-        cp.resize(static_cast<size_t>(size));
+        walk.cp.resize(static_cast<size_t>(size));
         bool valid = true;
         for (int v = 0; v < size; ++v) {
-            cp[static_cast<size_t>(v)] = mesh.GetPolygonVertex(p, v);
-            valid = valid && cp[static_cast<size_t>(v)] >= 0 && cp[static_cast<size_t>(v)] < pointCount;
+            const int point = mesh.GetPolygonVertex(p, v);
+            walk.cp[static_cast<size_t>(v)] = point;
+            valid = valid && point >= 0 && point < walk.pointCount;
         }
         if (!valid) {
             ++record.skipped;
             continue;
         }
-        // The points the faces name: the control points, or for a split mesh
-        // one new point per polygon vertex.
         const int base = static_cast<int>(record.points.size());
-        if (record.uvUse && (record.split || uvMode == YMoxMesh::eModeByPolygonVertex)) {
-            const YMoxTexture* texture =
-                record.split && textureMode == YMoxMesh::eModeByPolygon && textures0
-                    ? mesh.GetTexture(textures0->GetIndexAt(p), 0)
-                    : nullptr;
-            const bool swap = texture && texture->GetSwapUV();
-            for (int v = 0; v < size; ++v) {
-                const int index = mesh.GetTextureUVIndex(p, v);
-                YVector2 uv = index >= 0 && index < uvCount ? uvs[index] : YVector2();
-                if (swap)
-                    uv = YVector2(uv.y, uv.x);
-                if (record.split) {
-                    record.points.push_back(ConvertTranslation(matrix.MultT(points[cp[static_cast<size_t>(v)]])));
-                    record.uvs.push_back(uv);
-                } else {
-                    record.uvs[static_cast<size_t>(cp[static_cast<size_t>(v)])] = uv;
-                }
+        PolygonPoints(walk, p);
+        PolygonIndices(walk, p);
+        AddTriangles(walk, p, base);
+    }
+}
+
+void YMoxWriter3ds::PolygonPoints(FaceWalk& walk, int polygon)
+{
+    // The points the faces name: the control points, or for a split mesh one
+    // new point per polygon vertex, each with its own UV.
+    MeshRecord& record = walk.record;
+    const int size = static_cast<int>(walk.cp.size());
+    const bool uvByVertex = record.uvUse && (record.split || walk.uvMode == YMoxMesh::eModeByPolygonVertex);
+    const YMoxTexture* texture = uvByVertex && record.split && walk.textureMode == YMoxMesh::eModeByPolygon &&
+                                         walk.textures0
+                                     ? walk.mesh.GetTexture(walk.textures0->GetIndexAt(polygon), 0)
+                                     : nullptr;
+    const bool swap = texture && texture->GetSwapUV();
+    for (int v = 0; v < size; ++v) {
+        const int point = walk.cp[static_cast<size_t>(v)];
+        if (record.split)
+            record.points.push_back(ConvertTranslation(walk.matrix.MultT(walk.points[point])));
+        if (!uvByVertex)
+            continue;
+        // A UV the mesh does not have is (0, 0).
+        const int index = walk.mesh.GetTextureUVIndex(polygon, v);
+        YVector2 uv = index >= 0 && index < walk.uvCount ? walk.uvs[index] : YVector2();
+        if (swap)
+            uv = YVector2(uv.y, uv.x);
+        if (record.split)
+            record.uvs.push_back(uv);
+        else
+            record.uvs[static_cast<size_t>(point)] = uv;
+    }
+}
+
+void YMoxWriter3ds::PolygonIndices(FaceWalk& walk, int polygon)
+{
+    const MeshRecord& record = walk.record;
+    const int firstPoint = walk.cp[0];
+    if (record.materialUse) {
+        walk.material = record.defaultMaterial ? 0 : IndexOf(walk.materials, walk.materialMode, polygon, firstPoint);
+        if (walk.material >= record.materialCount)
+            walk.material = -1;
+    }
+    if (!record.uvUse)
+        return;
+    if (walk.textureMode == YMoxMesh::eModeAllSame) {
+        if (walk.textures0 && walk.textures0->GetIndexCount() > 0)
+            walk.first = walk.textures0->GetIndexAt(0);
+        if (walk.textures1)
+            walk.second = IndexOf(walk.textures1, walk.textureMode, polygon, firstPoint);
+    } else if (walk.textureMode == YMoxMesh::eModeByPolygon) {
+        walk.first = IndexOf(walk.textures0, walk.textureMode, polygon, firstPoint);
+        if (walk.textures1) {
+            walk.second = walk.first;
+            walk.first = IndexOf(walk.textures1, walk.textureMode, polygon, firstPoint);
+        }
+    } else {
+        walk.first = IndexOf(walk.textures0, walk.textureMode, polygon, firstPoint);
+        walk.second = walk.textures1 ? IndexOf(walk.textures1, walk.textureMode, polygon, firstPoint) : -1;
+    }
+}
+
+void YMoxWriter3ds::AddTriangles(FaceWalk& walk, int polygon, int base)
+{
+    MeshRecord& record = walk.record;
+    const std::vector<int>& cp = walk.cp;
+    const int size = static_cast<int>(cp.size());
+    walk.corners.resize(static_cast<size_t>(TriangulatedIndexCount(size)));
+    TriangulatePolygonIndices(walk.corners.data(), size);
+    for (size_t t = 0; t + 2 < walk.corners.size(); t += 3) {
+        const int a = walk.corners[t], b = walk.corners[t + 1], c = walk.corners[t + 2];
+        for (int corner : {a, b, c})
+            record.faces.push_back(static_cast<uint16_t>(record.split ? base + corner : cp[static_cast<size_t>(corner)]));
+        // A face whose vertex normals all equal its own normal is flat and
+        // gets a smoothing group of its own; the others share group 1.
+        const YVector4& pa = walk.points[cp[static_cast<size_t>(a)]];
+        const YVector4& pb = walk.points[cp[static_cast<size_t>(b)]];
+        const YVector4& pc = walk.points[cp[static_cast<size_t>(c)]];
+        Vec3 n = Cross(Sub(pc, pb), Sub(pa, pb));
+        const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        bool flat = length > 0.0;
+        if (flat) {
+            n = {n.x / length, n.y / length, n.z / length};
+            for (int corner : {a, b, c}) {
+                YVector4 normal;
+                flat = flat && walk.mesh.GetPolygonVertexNormal(polygon, corner, normal) && SameNormal(n, normal);
             }
-        } else if (record.split) {
-            for (int v = 0; v < size; ++v)
-                record.points.push_back(ConvertTranslation(matrix.MultT(points[cp[static_cast<size_t>(v)]])));
+        }
+        if (flat) {
+            record.smoothing.push_back(uint32_t(1) << walk.flatBit);
+            walk.flatBit += 2;
+            if (walk.flatBit > 31)
+                walk.flatBit = walk.flatBit == 32 ? 1 : kFirstFlatBit;
+        } else {
+            record.smoothing.push_back(1);
         }
         if (record.materialUse) {
-            material = record.defaultMaterial ? 0 : IndexOf(materials, materialMode, p, cp[0]);
-            if (material >= record.materialCount)
-                material = -1;
-        }
-        if (record.uvUse) {
-            if (textureMode == YMoxMesh::eModeAllSame) {
-                if (textures0 && textures0->GetIndexCount() > 0)
-                    first = textures0->GetIndexAt(0);
-                if (textures1)
-                    second = IndexOf(textures1, textureMode, p, cp[0]);
-            } else if (textureMode == YMoxMesh::eModeByPolygon) {
-                first = IndexOf(textures0, textureMode, p, cp[0]);
-                if (textures1) {
-                    second = first;
-                    first = IndexOf(textures1, textureMode, p, cp[0]);
-                }
-            } else {
-                first = IndexOf(textures0, textureMode, p, cp[0]);
-                second = textures1 ? IndexOf(textures1, textureMode, p, cp[0]) : -1;
-            }
-        }
-        corners.resize(static_cast<size_t>(TriangulatedIndexCount(size)));
-        TriangulatePolygonIndices(corners.data(), size);
-        for (int t = 0; t + 2 < static_cast<int>(corners.size()); t += 3) {
-            const int a = corners[static_cast<size_t>(t)], b = corners[static_cast<size_t>(t) + 1],
-                      c = corners[static_cast<size_t>(t) + 2];
-            for (int corner : {a, b, c})
-                record.faces.push_back(
-                    static_cast<uint16_t>(record.split ? base + corner : cp[static_cast<size_t>(corner)]));
-            // A face whose vertex normals all equal its own normal is flat
-            // and gets a smoothing group of its own; the others share group 1.
-            Vec3 n = Cross(Sub(points[cp[static_cast<size_t>(c)]], points[cp[static_cast<size_t>(b)]]),
-                           Sub(points[cp[static_cast<size_t>(a)]], points[cp[static_cast<size_t>(b)]]));
-            const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-            bool flat = length > 0.0;
-            if (flat) {
-                n = {n.x / length, n.y / length, n.z / length};
-                for (int corner : {a, b, c}) {
-                    YVector4 normal;
-                    flat = flat && mesh.GetPolygonVertexNormal(p, corner, normal) && SameNormal(n, normal);
-                }
-            }
-            if (flat) {
-                record.smoothing.push_back(uint32_t(1) << flatBit);
-                flatBit += 2;
-                if (flatBit > 31)
-                    flatBit = flatBit == 32 ? 1 : kFirstFlatBit;
-            } else {
-                record.smoothing.push_back(1);
-            }
-            if (record.materialUse) {
-                record.faceMaterial.push_back(material);
-                record.faceFirst.push_back(first);
-                record.faceSecond.push_back(second);
-            }
+            record.faceMaterial.push_back(walk.material);
+            record.faceFirst.push_back(walk.first);
+            record.faceSecond.push_back(walk.second);
         }
     }
 }
@@ -455,6 +498,27 @@ std::string YMoxWriter3ds::WriteMaterial(YMoxMesh& mesh, const MeshRecord& recor
     }
     mMaterialsWritten.emplace(name, 0);
 
+    tds::ChunkWriter& out = mMaterialChunks;
+    out.Begin(tds::kMaterialEntry);
+    out.Begin(tds::kMaterialName);
+    out.PutString(name, tds::kMaterialNameLength);
+    out.End();
+    PutMaterialColors(material);
+    out.Empty(tds::kMaterialTwoSided);
+    if (first)
+        WriteTextureMap(tds::kTextureMap1, *first, firstIndex, 1.0, name);
+    if (second) {
+        const double alpha = second->GetDefaultAlpha();
+        WriteTextureMap(tds::kTextureMap2, *second, secondIndex, second->GetBlendMode() == 1 ? alpha * 0.5 : alpha,
+                        name);
+    }
+    out.End();
+    return name;
+}
+
+void YMoxWriter3ds::PutMaterialColors(const YMoxMaterial* material)
+{
+    // Without a material: the grey of the "Default" material.
     const YMoxColor grey(kDefaultGrey, kDefaultGrey, kDefaultGrey);
     const YMoxColor black(0.0, 0.0, 0.0);
     const YMoxColor ambient = material ? material->GetAmbient() : grey;
@@ -465,10 +529,6 @@ std::string YMoxWriter3ds::WriteMaterial(YMoxMesh& mesh, const MeshRecord& recor
     const double opacity = material ? material->GetOpacity() : 1.0;
 
     tds::ChunkWriter& out = mMaterialChunks;
-    out.Begin(tds::kMaterialEntry);
-    out.Begin(tds::kMaterialName);
-    out.PutString(name, tds::kMaterialNameLength);
-    out.End();
     auto color = [&out](uint16_t chunk, const YMoxColor& value) {
         out.Begin(chunk);
         out.Begin(tds::kColorFloat);
@@ -493,16 +553,6 @@ std::string YMoxWriter3ds::WriteMaterial(YMoxMesh& mesh, const MeshRecord& recor
     percent(tds::kMaterialShininessStrength, (specular.red + specular.green + specular.blue) * 0.25);
     percent(tds::kMaterialTransparency, 1.0 - opacity);
     percent(tds::kMaterialSelfIllumination, (emissive.red + emissive.green + emissive.blue) / 3.0);
-    out.Empty(tds::kMaterialTwoSided);
-    if (first)
-        WriteTextureMap(tds::kTextureMap1, *first, firstIndex, 1.0, name);
-    if (second) {
-        const double alpha = second->GetDefaultAlpha();
-        WriteTextureMap(tds::kTextureMap2, *second, secondIndex, second->GetBlendMode() == 1 ? alpha * 0.5 : alpha,
-                        name);
-    }
-    out.End();
-    return name;
 }
 
 void YMoxWriter3ds::WriteTextureMap(uint16_t chunk, YMoxTexture& texture, int index, double percent,
