@@ -284,7 +284,7 @@ bool Y3dsDatabase::ReadCamera(Y3dsChunk& chunk, Y3dsCameraRecord& camera)
         return false;
     // The file holds the lens in millimetres; a lens of 0 or less (or not a
     // number) keeps the default view.
-    const float fieldOfView = lens > 0.0f ? 2400.0f / lens : 0.0f;
+    const float fieldOfView = lens > 0.0f ? static_cast<float>(tds::kLensTimesFieldOfView) / lens : 0.0f;
     if (fieldOfView > 0.0f && std::isfinite(fieldOfView))
         camera.fieldOfView = fieldOfView;
     Y3dsChunk sub;

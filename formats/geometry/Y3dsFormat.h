@@ -23,6 +23,22 @@ constexpr int kMaterialNameLength = 15;
 constexpr int kMapNameLength = 12;
 constexpr int kParentReferenceLength = 20;
 
+// Values the file fixes.
+constexpr uint32_t kFileVersion = 3;      // in kVersion
+constexpr uint32_t kMeshSectionVersion = 3; // in kMeshVersion
+constexpr uint16_t kKeyframerRevision = 5;  // in kKeyframerHeader
+constexpr uint16_t kNoParent = 0xFFFF;      // parent id of a top-level node
+// The name of a keyframer node without an object of its own; its instance
+// name tells such nodes apart, and children name it "$$$DUMMY.<instance>".
+constexpr const char* kDummyName = "$$$DUMMY";
+constexpr char kInstanceSeparator = '.';
+// A camera's lens (millimetres) times its field of view (degrees).
+constexpr double kLensTimesFieldOfView = 2400.0;
+// Frames per second of the keyframer's frame numbers.
+constexpr int kFramesPerSecond = 30;
+// Face flag word: all three edges visible.
+constexpr uint16_t kFaceAllEdges = 7;
+
 // File, version and mesh section.
 constexpr uint16_t kMain = 0x4D4D;
 constexpr uint16_t kVersion = 0x0002;
@@ -121,17 +137,11 @@ constexpr uint16_t kFalloffTrack = 0xB028;
 constexpr uint16_t kHideTrack = 0xB029;
 constexpr uint16_t kNodeId = 0xB030;
 
-// The parent field of a node header for a node without parent.
-constexpr uint16_t kNoParent = 0xFFFF;
-// The name of the keyframer's dummy objects; their instance name is theirs.
-constexpr const char kDummyName[] = "$$$DUMMY";
 // The take the keyframer's tracks become, the node that carries the unit
 // scale when asked for, and the suffix of camera and spot target nodes.
 constexpr const char kTakeName[] = "default take";
 constexpr const char kReferenceNodeName[] = "Mox_Root";
 constexpr const char kTargetSuffix[] = ".Target";
-// Keyframer frames are counted at this rate.
-constexpr int kFramesPerSecond = 30;
 
 // Key header spline flags: which of tension, continuity, bias, ease to and
 // ease from follow the frame number.

@@ -316,7 +316,7 @@ bool YMoxReader3ds::CreateAttributes()
             camera->SetFarPlane(record.farRange * mScale * 10.0);
             // The field of view is positive and finite by the time it is
             // here; the lens is its 35 mm equivalent.
-            camera->SetFocalLength(2400.0 / record.fieldOfView);
+            camera->SetFocalLength(tds::kLensTimesFieldOfView / record.fieldOfView);
             camera->SetApertureMode(1);
             if (mDatabase->hasBackground) {
                 const Y3dsColor& back = mDatabase->background;
