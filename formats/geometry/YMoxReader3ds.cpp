@@ -14,6 +14,7 @@
 #include "geometry/YMoxTexture.h"
 #include "kernel/YFile.h"
 #include "kernel/YFileSystem.h"
+#include "kernel/YPath.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
 #include "scene/YMoxSceneCameraSettings.h"
@@ -190,6 +191,9 @@ bool YMoxReader3ds::BuildScene(YMoxScene& scene)
     }
     if (!BuildHierarchy())
         return false;
+    // Every object of the scene gets the take; when one has it already the
+    // nodes made here get theirs one by one.
+    static_cast<void>(scene.CreateTake(tds::kTakeName));
     ReadMotions();
     SetTakeSpan(scene);
     return true;
@@ -253,10 +257,15 @@ YMoxTexture* YMoxReader3ds::MakeTexture(const Y3dsMapRecord& map, const std::str
 {
     const std::string& name = GetManager()->FindTexture(map.fileName.c_str(), 0) ? clashName : map.fileName;
     YMoxTexture* texture = GetManager()->CreateTexture(name.c_str());
-    if (!texture || !texture->SetFileName(map.fileName.c_str())) {
+    // A map names its file relative to the 3DS file's folder.
+    const YString folder = GetFolderPath(mFileName.Buffer());
+    const YString path = folder.IsEmpty() || map.fileName[0] == '/' ? YString(map.fileName.c_str())
+                                                                    : folder + "/" + map.fileName.c_str();
+    if (!texture || !texture->SetFileName(path.Buffer())) {
         Message() += ("Unable to load texture file: " + map.fileName + " .\n").c_str();
         return nullptr;
     }
+    static_cast<void>(texture->SetRelativeFileName(map.fileName.c_str()));
     texture->SetDefaultAlpha(map.strength);
     texture->SetBlendMode(0);
     PlaceTexture(*texture, map);

@@ -118,6 +118,8 @@ void YMoxReader3ds::ReduceKeys(YFCurve* const* curves, int count)
 
 void YMoxReader3ds::ReadTake(YMoxNode& node)
 {
+    // The scene's objects have the take already when the scene could make
+    // it for all of them.
     static_cast<void>(node.AddTakeNode(tds::kTakeName));
     static_cast<void>(node.SetCurrentTakeNodeByName(tds::kTakeName));
 }
@@ -137,6 +139,8 @@ void YMoxReader3ds::ReadPositionTrack(YMoxNode& node, const Y3dsTrack& track)
             values.push_back(convert(track.GetValue(k)));
         StoreKeys(curves, 3, track, keys, values);
         ReduceKeys(curves, 3);
+        // The node rests where its animation starts.
+        node.SetLclTranslation(values.front());
         return;
     }
     const YVector4 value = track.GetCount() > 0 ? convert(track.GetValue(0)) : YVector4(0.0, 0.0, 0.0, 0.0);
@@ -169,6 +173,7 @@ void YMoxReader3ds::ReadRotationTrack(YMoxNode& node, const Y3dsTrack& track)
             static_cast<void>(unroll.ApplyCurves(curves, 3));
         }
         ReduceKeys(curves, 3);
+        node.SetLclRotation(values.front());
         return;
     }
     const float none[4] = {0.0f, 0.0f, 1.0f, 0.0f};
@@ -194,6 +199,7 @@ void YMoxReader3ds::ReadScaleTrack(YMoxNode& node, const Y3dsTrack& track)
             values.push_back(convert(track.GetValue(k)));
         StoreKeys(curves, 3, track, keys, values);
         ReduceKeys(curves, 3);
+        node.SetLclScaling(values.front());
         return;
     }
     const YVector4 value = track.GetCount() > 0 ? convert(track.GetValue(0)) : YVector4(1.0, 1.0, 1.0, 0.0);
@@ -292,8 +298,13 @@ void YMoxReader3ds::ReadMotions()
                 ReadSingleTrack(*node, record.hotspot, eHotspot, kDefaultAngle);
             auto light = static_cast<YMoxLight*>(node->GetLight());
             auto found = multipliers.find((spot ? "s" : "o") + record.name);
-            if (light && found != multipliers.end())
-                light->SetDefaultIntensity(100.0 * found->second);
+            if (light && found != multipliers.end()) {
+                const double intensity = 100.0 * found->second;
+                light->SetDefaultIntensity(intensity);
+                // The take was made before the value was known.
+                if (YFCurve* curve = node->GetCurrentTakeNode() ? node->GetCurrentTakeNode()->GetIntensity() : nullptr)
+                    curve->SetValue(static_cast<float>(intensity));
+            }
             break;
         }
         case tds::kCameraNode:
