@@ -483,29 +483,25 @@ void Y3dsDatabase::ResolveNodes()
         auto found = node.parentId >= 0 ? byId.find(node.parentId) : byId.end();
         node.parent = found == byId.end() ? -1 : found->second;
     }
-    // Each camera and spot takes the first free target of its name; a
-    // target without a parent of its own goes with its owner's parent.
+    // Each camera and spot takes the first free target of its name and
+    // kind; a target without a parent of its own goes with its owner's
+    // parent.
+    auto key = [](const std::string& name, uint16_t kind) { return name + '\0' + std::to_string(kind); };
     std::unordered_map<std::string, std::vector<int>> targets;
     for (size_t i = nodes.size(); i-- > 0;)
         if (nodes[i].isTarget)
-            targets[nodes[i].name].push_back(static_cast<int>(i));
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        Y3dsNodeRecord& node = nodes[i];
+            targets[key(nodes[i].name, nodes[i].kind)].push_back(static_cast<int>(i));
+    for (Y3dsNodeRecord& node : nodes) {
         if (node.kind != tds::kCameraNode && node.kind != tds::kSpotlightNode)
             continue;
         const uint16_t wanted = node.kind == tds::kCameraNode ? tds::kTargetNode : tds::kLightTargetNode;
-        auto found = targets.find(node.name);
-        if (found == targets.end())
+        auto found = targets.find(key(node.name, wanted));
+        if (found == targets.end() || found->second.empty())
             continue;
-        std::vector<int>& free = found->second;
-        for (size_t k = free.size(); k-- > 0;)
-            if (nodes[free[k]].kind == wanted) {
-                node.target = free[k];
-                free.erase(free.begin() + static_cast<std::ptrdiff_t>(k));
-                if (nodes[node.target].parentId < 0)
-                    nodes[node.target].parent = node.parent;
-                break;
-            }
+        node.target = found->second.back();
+        found->second.pop_back();
+        if (nodes[node.target].parentId < 0)
+            nodes[node.target].parent = node.parent;
     }
     // Cut every link that closes a cycle: walk up from each node, marking
     // the walk; meeting the walk's own mark is a cycle.
