@@ -207,6 +207,9 @@ bool Y3dsDatabase::ReadFaces(Y3dsChunk& chunk, Y3dsMeshRecord& mesh)
     uint16_t count = 0;
     if (!chunk.ReadU16(count) || !chunk.CheckCount(count, kFaceBytes))
         return false;
+    // A second face array replaces the first, with what belongs to it.
+    mesh.smoothing.clear();
+    mesh.groups.clear();
     mesh.faces.resize(count);
     for (Y3dsFace& face : mesh.faces)
         static_cast<void>(chunk.ReadU16(face.vertices[0]) && chunk.ReadU16(face.vertices[1]) &&

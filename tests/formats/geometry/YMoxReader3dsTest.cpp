@@ -543,6 +543,17 @@ std::vector<HostileCase> HostileCases()
     longSmoothing.Begin(tds::kPointArray).U16(3).Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).End();
     longSmoothing.Begin(tds::kFaceArray).U16(1).U16(0).U16(1).U16(2).U16(0);
     longSmoothing.Begin(tds::kSmoothGroup).U32(1).U32(2).U32(4).U32(8).End().End().End().End();
+    // Two face arrays: the smoothing groups of the first (one face) must not
+    // serve the second (three faces).
+    ChunkBytes twoFaceArrays;
+    twoFaceArrays.Begin(tds::kNamedObject).String("T").Begin(tds::kTriangleObject);
+    twoFaceArrays.Begin(tds::kPointArray).U16(3).Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).End();
+    twoFaceArrays.Begin(tds::kFaceArray).U16(1).U16(0).U16(1).U16(2).U16(0);
+    twoFaceArrays.Begin(tds::kSmoothGroup).U32(1).End().End();
+    twoFaceArrays.Begin(tds::kFaceArray).U16(3);
+    for (int f = 0; f < 3; ++f)
+        twoFaceArrays.U16(0).U16(1).U16(2).U16(0);
+    twoFaceArrays.End().End().End();
     const std::string manyKeys =
         tdsread::Node(tds::kObjectNode, 0, "Tri", tds::kNoParent,
                       ChunkBytes().Begin(tds::kPositionTrack).U16(0).U32(0).U32(0).U32(0x7FFFFFFF).End().Bytes());
@@ -582,6 +593,7 @@ std::vector<HostileCase> HostileCases()
         {"a group's face count beyond its chunk", tdsread::File(manyGroupFaces.Bytes()), false, "count"},
         {"a key count beyond its chunk", tdsread::File(mesh, manyKeys), false, "count"},
         {"smoothing words beyond the faces", tdsread::File(longSmoothing.Bytes()), true, ""},
+        {"a second face array without smoothing", tdsread::File(twoFaceArrays.Bytes()), true, ""},
         {"a face vertex out of range", tdsread::File(badFace), true, "Faces naming vertices"},
         {"a group face out of range", tdsread::File(badGroup), true, "Material groups naming faces"},
         {"a node its own parent", tdsread::File(mesh, selfParent), true, "as parent were put at the top"},
