@@ -17,8 +17,6 @@ constexpr size_t kIndexBytes = 2;
 constexpr size_t kSmoothingBytes = 4;
 // A key's frame and flag word.
 constexpr size_t kKeyHeaderBytes = 6;
-// A track's flag word and two reserved words before its key count.
-constexpr size_t kTrackHeaderBytes = 10;
 
 } // namespace
 
@@ -432,13 +430,13 @@ bool Y3dsDatabase::ReadNode(Y3dsChunk& chunk)
 
 bool Y3dsDatabase::ReadTrack(Y3dsChunk& chunk, Y3dsTrack& track)
 {
+    // A flag word and two reserved words before the key count.
     uint16_t flags = 0;
     uint32_t reserved[2] = {0, 0};
     uint32_t count = 0;
     if (!chunk.ReadU16(flags) || !chunk.ReadU32(reserved[0]) || !chunk.ReadU32(reserved[1]) ||
         !chunk.ReadU32(count))
         return false;
-    static_assert(kTrackHeaderBytes == 2 + 4 + 4, "flags and two reserved words");
     // Every key holds at least its header and its values.
     if (!chunk.CheckCount(count, kKeyHeaderBytes + sizeof(float) * static_cast<size_t>(track.width)))
         return false;
