@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <sys/stat.h>
 
 #include "animation/YFCurve.h"
@@ -509,6 +510,68 @@ TEST_F(YMoxWriter3dsTest, GivesCamerasARollThatDoesNotDependOnWhereTheyStand)
     EXPECT_NEAR(rolls[0], -15.0f, 1e-4);
     EXPECT_EQ(rolls[1], rolls[0]);
     EXPECT_EQ(rolls[2], rolls[0]);
+}
+
+TEST_F(YMoxWriter3dsTest, HangsATargetUnderItsLookAtNodesOwnParent)
+{
+    YMoxNode* rig = Null(root, "Rig");
+    YMoxNode* aim = Null(rig, "Aim");
+    aim->SetLclTranslation(YVector4(5, 6, 7, 1));
+    YMoxNode* node = manager.CreateNode("Cam");
+    YMoxCamera* camera = manager.CreateCamera();
+    node->SetNodeAttribute(camera);
+    ASSERT_TRUE(root->AddChild(node));
+    ASSERT_TRUE(node->SetLookAtNode(aim));
+    camera->SetApertureWidth(1.0);
+    camera->SetApertureHeight(0.5);
+    camera->SetSqueezeRatio(1.0);
+    YFCurve* fov = node->GetCurrentTakeNode()->GetFieldOfView();
+    fov->KeyAppend(YTime(0), 40.0f);
+    fov->KeyAppend(YTime(YTime::GetFramePeriod(YTime::eFrames30)), 40.0f);
+    ASSERT_TRUE(Write3ds(manager, scene, path).written);
+    const std::string bytes = Bytes();
+    const Chunk file = tdstest::Parse(bytes);
+    std::map<std::string, int> ids;
+    const Chunk* target = nullptr;
+    const Chunk* cameraNode = nullptr;
+    for (const Chunk* kf : tdstest::KeyframerNodes(file)) {
+        const tdstest::NodeHeader header = tdstest::ReadNodeHeader(bytes, *kf);
+        ids[header.instance.empty() ? header.name : header.instance] = header.id;
+        if (kf->id == tds::kTargetNode)
+            target = kf;
+        if (kf->id == tds::kCameraNode)
+            cameraNode = kf;
+    }
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(tdstest::ReadNodeHeader(bytes, *target).parent, ids["Rig"]);
+    EXPECT_EQ(tdstest::TrackValues(bytes, *target->Find(tds::kPositionTrack), 3)[0],
+              (std::vector<float>{5.0f, -7.0f, 6.0f}));
+    const Chunk* record = tdstest::FindObject(bytes, file, "Cam")->Find(tds::kCamera);
+    EXPECT_FLOAT_EQ(tdstest::F32(bytes, record->data + 12), 5.0f);
+    // 40 degrees on a film twice as wide as high: about 72.1 across.
+    EXPECT_NEAR(tdstest::TrackValues(bytes, *cameraNode->Find(tds::kFovTrack), 1)[1][0], 72.1, 0.05);
+    EXPECT_FLOAT_EQ(fov->KeyGetValue(0), 40.0f);
+}
+
+TEST_F(YMoxWriter3dsTest, WritesPointLightsAsOmniLights)
+{
+    YMoxNode* node = manager.CreateNode("Bulb");
+    YMoxLight* light = manager.CreateLight();
+    node->SetNodeAttribute(light);
+    light->SetLightType(eMoxLightPoint);
+    light->SetDefaultColor(YMoxColor(1, 0.5, 0.25));
+    ASSERT_TRUE(root->AddChild(node));
+    ASSERT_TRUE(Write3ds(manager, scene, path).written);
+    const std::string bytes = Bytes();
+    const Chunk file = tdstest::Parse(bytes);
+    const Chunk* lightChunk = tdstest::FindObject(bytes, file, "Bulb")->Find(tds::kDirectLight);
+    EXPECT_EQ(lightChunk->Find(tds::kSpotlight), nullptr);
+    EXPECT_FLOAT_EQ(tdstest::F32(bytes, lightChunk->Find(tds::kColorFloat)->data + 4), 0.5f);
+    const std::vector<const Chunk*> nodes = tdstest::KeyframerNodes(file);
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(nodes[0]->id, tds::kLightNode);
+    EXPECT_EQ(tdstest::TrackValues(bytes, *nodes[0]->Find(tds::kColorTrack), 3)[0],
+              (std::vector<float>{1.0f, 0.5f, 0.25f}));
 }
 
 TEST_F(YMoxWriter3dsTest, KeepsThePreviousFileWhenTheWriteFails)
