@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include "animation/YFCurve.h"
+#include "fileio/YMoxExporter.h"
+#include "fileio/YMoxFormatRegistry.h"
 #include "formats/geometry/DxfTestSupport.h"
 #include "formats/geometry/ThreeDsTestSupport.h"
 #include "geometry/YMoxLayer.h"
@@ -572,6 +574,20 @@ TEST_F(YMoxWriter3dsTest, WritesPointLightsAsOmniLights)
     EXPECT_EQ(nodes[0]->id, tds::kLightNode);
     EXPECT_EQ(tdstest::TrackValues(bytes, *nodes[0]->Find(tds::kColorTrack), 3)[0],
               (std::vector<float>{1.0f, 0.5f, 0.25f}));
+}
+
+TEST_F(YMoxWriter3dsTest, IsMadeAndDrivenByTheExporter)
+{
+    Triangle(root, "Tri");
+    YMoxExporter* exporter = manager.CreateExporter();
+    exporter->SetFileFormat(eWriter3ds);
+    ASSERT_TRUE(exporter->Initialize(path.c_str()));
+    std::unique_ptr<YStreamOptions> options = exporter->GetExportOptions();
+    ASSERT_TRUE(options && options->IsA(YStreamOptions3ds::StaticClassId()));
+    EXPECT_TRUE(exporter->Export(scene, options.get()));
+    static_cast<void>(manager.DestroyExporter(exporter));
+    const std::string bytes = Bytes();
+    EXPECT_NE(tdstest::FindObject(bytes, tdstest::Parse(bytes), "Tri"), nullptr);
 }
 
 TEST_F(YMoxWriter3dsTest, KeepsThePreviousFileWhenTheWriteFails)
