@@ -287,6 +287,42 @@ TEST_F(YMoxWriter3dsTest, KeepsTheCameraLensFiniteForAFieldOfViewOfZero)
     EXPECT_FLOAT_EQ(tdstest::F32(bytes, record->data + 28), static_cast<float>(2400.0 / 45.0));
 }
 
+TEST_F(YMoxWriter3dsTest, CopiesTextureFilesAndNamesTheirMaps)
+{
+    moxtest::TempDir images;
+    moxtest::WriteAll(images.File("wood.jpg"), "wood");
+    struct Case {
+        std::string file;
+        std::string map;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"C:\\maps\\wood.jpg", "wood.jpg", "Unable to locate texture file \"C:\\maps\\wood.jpg\""},
+        {images.File("wood.jpg"), "wood.jpg", ""}, // copied beside the file
+        {images.File("a_rather_long_name.jpg"), "Tex0",
+         "Texture name file: \"a_rather_long_name.jpg\" is too long.\nChange manually texture name: \"Tex0\" in "
+         "material \"1.Mat0Tex0\" by \"" + images.File("a_rather_long_name.jpg") + "\" for proper work"},
+    };
+    YMoxNode* node = Triangle(root, "Tri");
+    auto* mesh = static_cast<YMoxMesh*>(node->GetNodeAttribute());
+    YMoxTexture* texture = manager.CreateTexture("Map");
+    texture->SetMappingType(eMoxMappingUV);
+    texture->SetTextureUse(0);
+    mesh->AddTexture(texture, 0);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(texture->SetFileName(c.file.c_str()));
+        const tdstest::WriteResult result = Write3ds(manager, scene, path);
+        ASSERT_TRUE(result.written);
+        EXPECT_NE(result.message.find(c.message), std::string::npos) << c.file << ": " << result.message;
+        const std::string bytes = Bytes();
+        const Chunk file = tdstest::Parse(bytes);
+        const Chunk* map = file.Find(tds::kMain)->Find(tds::kMeshData)->Find(tds::kMaterialEntry)->Find(tds::kTextureMap1);
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(tdstest::CString(bytes, map->Find(tds::kMapName)->data), c.map);
+    }
+    EXPECT_EQ(moxtest::ReadAll(dir.File("wood.jpg")), "wood");
+}
+
 TEST_F(YMoxWriter3dsTest, WritesFiniteOffsetsForATextureScalingOfZero)
 {
     YMoxNode* node = Triangle(root, "Tri");
