@@ -180,8 +180,8 @@ TEST_F(YMoxWriter3dsTest, LeavesOutPolygonsNamingMissingPointsAndMaterialsOutOfR
     ASSERT_NE(object, nullptr);
     const Chunk* faces = object->Find(tds::kTriangleObject)->Find(tds::kFaceArray);
     EXPECT_EQ(tdstest::U16(bytes, faces->data), 2);
+    ASSERT_EQ(faces->FindAll(tds::kMeshMaterialGroup).size(), 1u);
     const Chunk* group = faces->Find(tds::kMeshMaterialGroup);
-    ASSERT_NE(group, nullptr);
     const std::string name = tdstest::CString(bytes, group->data);
     EXPECT_EQ(name, "BadMaterial");
     EXPECT_EQ(tdstest::U16(bytes, group->data + name.size() + 1), 1); // the second face lost its material
