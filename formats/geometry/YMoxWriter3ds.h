@@ -32,6 +32,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "fileio/YMoxWriter.h"
@@ -160,9 +161,10 @@ private:
     std::vector<double> CameraRoll(YMoxNode* node, YMoxCamera& camera, int count, bool tilt) const;
     void PutTrackHeader(uint16_t chunk, int count);
     void PutKeyHeader(int frame);
-    // The targets of a spot light or camera without a look-at node, 10
-    // units along the given local axis, and the camera's roll keys.
+    // The target of a spot light or camera without a look-at node at each
+    // frame: the point 10 units along the given local axis.
     std::vector<YVector4> TargetKeys(YMoxNode* node, const YVector4& axis, int count) const;
+    // The look-at node's own translation at each of its frames.
     std::vector<YVector4> LookAtKeys(YMoxNode* lookAt) const;
 
     // --- options ---------------------------------------------------------------------
@@ -190,7 +192,7 @@ private:
     std::unique_ptr<YMox3dsNameTable> mMaterialNames;    // taken material names, textured ones too
     std::string mDefaultMaterialName; // of the material a textured mesh without one gets
     std::string mRootName;            // the scene root's 3DS name
-    std::unordered_map<std::string, int> mMaterialsWritten; // material names already in the file
+    std::unordered_set<std::string> mMaterialsWritten;      // material names already in the file
     std::unordered_map<std::string, int> mNodeIds;          // keyframer reference -> node id
     int mNextNodeId = 0;
     tds::ChunkWriter mObjects;   // named objects of the mesh section

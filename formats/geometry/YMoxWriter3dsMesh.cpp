@@ -105,8 +105,7 @@ struct YMoxWriter3ds::MeshRecord {
     std::vector<Group> groups;
     // Per face while the groups are made.
     std::vector<int> faceMaterial, faceFirst, faceSecond;
-    // The polygon each point comes from, for a split mesh.
-    bool split = false;
+    bool split = false; // a point per polygon vertex, each with its own UV
     bool uvUse = false;
     bool materialUse = false;
     bool defaultMaterial = false;
@@ -493,10 +492,10 @@ std::string YMoxWriter3ds::WriteMaterial(YMoxMesh& mesh, const MeshRecord& recor
         name = material ? NameOf(material) : mDefaultMaterialName;
         if (name.empty()) // a material the manager does not list
             name = mMaterialNames->MakeUnique(material ? material->GetName().Buffer() : "Material");
-        if (!mMaterialsWritten.emplace(name, 0).second)
+        if (!mMaterialsWritten.insert(name).second)
             return name; // written for an earlier mesh
     }
-    mMaterialsWritten.emplace(name, 0);
+    mMaterialsWritten.insert(name);
 
     tds::ChunkWriter& out = mMaterialChunks;
     out.Begin(tds::kMaterialEntry);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <sys/stat.h>
 
 #include "animation/YFCurve.h"
+#include "fileio/YMoxExporter.h"
+#include "fileio/YMoxFormatRegistry.h"
 #include "formats/geometry/DxfTestSupport.h"
 #include "formats/geometry/ThreeDsTestSupport.h"
 #include "geometry/YMoxLayer.h"
@@ -177,8 +180,8 @@ TEST_F(YMoxWriter3dsTest, LeavesOutPolygonsNamingMissingPointsAndMaterialsOutOfR
     ASSERT_NE(object, nullptr);
     const Chunk* faces = object->Find(tds::kTriangleObject)->Find(tds::kFaceArray);
     EXPECT_EQ(tdstest::U16(bytes, faces->data), 2);
+    ASSERT_EQ(faces->FindAll(tds::kMeshMaterialGroup).size(), 1u);
     const Chunk* group = faces->Find(tds::kMeshMaterialGroup);
-    ASSERT_NE(group, nullptr);
     const std::string name = tdstest::CString(bytes, group->data);
     EXPECT_EQ(name, "BadMaterial");
     EXPECT_EQ(tdstest::U16(bytes, group->data + name.size() + 1), 1); // the second face lost its material
@@ -282,6 +285,42 @@ TEST_F(YMoxWriter3dsTest, KeepsTheCameraLensFiniteForAFieldOfViewOfZero)
     for (size_t at = 0; at < 32; at += 4)
         EXPECT_TRUE(std::isfinite(tdstest::F32(bytes, record->data + at))) << at;
     EXPECT_FLOAT_EQ(tdstest::F32(bytes, record->data + 28), static_cast<float>(2400.0 / 45.0));
+}
+
+TEST_F(YMoxWriter3dsTest, CopiesTextureFilesAndNamesTheirMaps)
+{
+    moxtest::TempDir images;
+    moxtest::WriteAll(images.File("wood.jpg"), "wood");
+    struct Case {
+        std::string file;
+        std::string map;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"C:\\maps\\wood.jpg", "wood.jpg", "Unable to locate texture file \"C:\\maps\\wood.jpg\""},
+        {images.File("wood.jpg"), "wood.jpg", ""}, // copied beside the file
+        {images.File("a_rather_long_name.jpg"), "Tex0",
+         "Texture name file: \"a_rather_long_name.jpg\" is too long.\nChange manually texture name: \"Tex0\" in "
+         "material \"1.Mat0Tex0\" by \"" + images.File("a_rather_long_name.jpg") + "\" for proper work"},
+    };
+    YMoxNode* node = Triangle(root, "Tri");
+    auto* mesh = static_cast<YMoxMesh*>(node->GetNodeAttribute());
+    YMoxTexture* texture = manager.CreateTexture("Map");
+    texture->SetMappingType(eMoxMappingUV);
+    texture->SetTextureUse(0);
+    mesh->AddTexture(texture, 0);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(texture->SetFileName(c.file.c_str()));
+        const tdstest::WriteResult result = Write3ds(manager, scene, path);
+        ASSERT_TRUE(result.written);
+        EXPECT_NE(result.message.find(c.message), std::string::npos) << c.file << ": " << result.message;
+        const std::string bytes = Bytes();
+        const Chunk file = tdstest::Parse(bytes);
+        const Chunk* map = file.Find(tds::kMain)->Find(tds::kMeshData)->Find(tds::kMaterialEntry)->Find(tds::kTextureMap1);
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(tdstest::CString(bytes, map->Find(tds::kMapName)->data), c.map);
+    }
+    EXPECT_EQ(moxtest::ReadAll(dir.File("wood.jpg")), "wood");
 }
 
 TEST_F(YMoxWriter3dsTest, WritesFiniteOffsetsForATextureScalingOfZero)
@@ -509,6 +548,82 @@ TEST_F(YMoxWriter3dsTest, GivesCamerasARollThatDoesNotDependOnWhereTheyStand)
     EXPECT_NEAR(rolls[0], -15.0f, 1e-4);
     EXPECT_EQ(rolls[1], rolls[0]);
     EXPECT_EQ(rolls[2], rolls[0]);
+}
+
+TEST_F(YMoxWriter3dsTest, HangsATargetUnderItsLookAtNodesOwnParent)
+{
+    YMoxNode* rig = Null(root, "Rig");
+    YMoxNode* aim = Null(rig, "Aim");
+    aim->SetLclTranslation(YVector4(5, 6, 7, 1));
+    YMoxNode* node = manager.CreateNode("Cam");
+    YMoxCamera* camera = manager.CreateCamera();
+    node->SetNodeAttribute(camera);
+    ASSERT_TRUE(root->AddChild(node));
+    ASSERT_TRUE(node->SetLookAtNode(aim));
+    camera->SetApertureWidth(1.0);
+    camera->SetApertureHeight(0.5);
+    camera->SetSqueezeRatio(1.0);
+    YFCurve* fov = node->GetCurrentTakeNode()->GetFieldOfView();
+    fov->KeyAppend(YTime(0), 40.0f);
+    fov->KeyAppend(YTime(YTime::GetFramePeriod(YTime::eFrames30)), 40.0f);
+    ASSERT_TRUE(Write3ds(manager, scene, path).written);
+    const std::string bytes = Bytes();
+    const Chunk file = tdstest::Parse(bytes);
+    std::map<std::string, int> ids;
+    const Chunk* target = nullptr;
+    const Chunk* cameraNode = nullptr;
+    for (const Chunk* kf : tdstest::KeyframerNodes(file)) {
+        const tdstest::NodeHeader header = tdstest::ReadNodeHeader(bytes, *kf);
+        ids[header.instance.empty() ? header.name : header.instance] = header.id;
+        if (kf->id == tds::kTargetNode)
+            target = kf;
+        if (kf->id == tds::kCameraNode)
+            cameraNode = kf;
+    }
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(tdstest::ReadNodeHeader(bytes, *target).parent, ids["Rig"]);
+    EXPECT_EQ(tdstest::TrackValues(bytes, *target->Find(tds::kPositionTrack), 3)[0],
+              (std::vector<float>{5.0f, -7.0f, 6.0f}));
+    const Chunk* record = tdstest::FindObject(bytes, file, "Cam")->Find(tds::kCamera);
+    EXPECT_FLOAT_EQ(tdstest::F32(bytes, record->data + 12), 5.0f);
+    // 40 degrees on a film twice as wide as high: about 72.1 across.
+    EXPECT_NEAR(tdstest::TrackValues(bytes, *cameraNode->Find(tds::kFovTrack), 1)[1][0], 72.1, 0.05);
+    EXPECT_FLOAT_EQ(fov->KeyGetValue(0), 40.0f);
+}
+
+TEST_F(YMoxWriter3dsTest, WritesPointLightsAsOmniLights)
+{
+    YMoxNode* node = manager.CreateNode("Bulb");
+    YMoxLight* light = manager.CreateLight();
+    node->SetNodeAttribute(light);
+    light->SetLightType(eMoxLightPoint);
+    light->SetDefaultColor(YMoxColor(1, 0.5, 0.25));
+    ASSERT_TRUE(root->AddChild(node));
+    ASSERT_TRUE(Write3ds(manager, scene, path).written);
+    const std::string bytes = Bytes();
+    const Chunk file = tdstest::Parse(bytes);
+    const Chunk* lightChunk = tdstest::FindObject(bytes, file, "Bulb")->Find(tds::kDirectLight);
+    EXPECT_EQ(lightChunk->Find(tds::kSpotlight), nullptr);
+    EXPECT_FLOAT_EQ(tdstest::F32(bytes, lightChunk->Find(tds::kColorFloat)->data + 4), 0.5f);
+    const std::vector<const Chunk*> nodes = tdstest::KeyframerNodes(file);
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(nodes[0]->id, tds::kLightNode);
+    EXPECT_EQ(tdstest::TrackValues(bytes, *nodes[0]->Find(tds::kColorTrack), 3)[0],
+              (std::vector<float>{1.0f, 0.5f, 0.25f}));
+}
+
+TEST_F(YMoxWriter3dsTest, IsMadeAndDrivenByTheExporter)
+{
+    Triangle(root, "Tri");
+    YMoxExporter* exporter = manager.CreateExporter();
+    exporter->SetFileFormat(eWriter3ds);
+    ASSERT_TRUE(exporter->Initialize(path.c_str()));
+    std::unique_ptr<YStreamOptions> options = exporter->GetExportOptions();
+    ASSERT_TRUE(options && options->IsA(YStreamOptions3ds::StaticClassId()));
+    EXPECT_TRUE(exporter->Export(scene, options.get()));
+    static_cast<void>(manager.DestroyExporter(exporter));
+    const std::string bytes = Bytes();
+    EXPECT_NE(tdstest::FindObject(bytes, tdstest::Parse(bytes), "Tri"), nullptr);
 }
 
 TEST_F(YMoxWriter3dsTest, KeepsThePreviousFileWhenTheWriteFails)
