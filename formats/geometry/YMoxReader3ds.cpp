@@ -167,6 +167,7 @@ void YMoxReader3ds::ReleaseRecords()
     mCameraTargets.clear();
     mNodes.clear();
     mTexturePairs.clear();
+    mMaterialObjects.clear();
     mMaterialByName.clear();
     mPivoted.clear();
     mNodeNames.Clear();
@@ -221,6 +222,7 @@ bool YMoxReader3ds::ReadMaterials()
 {
     const std::vector<Y3dsMaterialRecord>& records = mDatabase->materials;
     mTexturePairs.assign(records.size(), TexturePair(nullptr, nullptr));
+    mMaterialObjects.assign(records.size(), nullptr);
     for (size_t i = 0; i < records.size(); ++i) {
         const Y3dsMaterialRecord& record = records[i];
         YMoxMaterial* material = GetManager()->CreateMaterial(record.name.c_str());
@@ -228,6 +230,7 @@ bool YMoxReader3ds::ReadMaterials()
             GetError().SetLastErrorID(eUnidentifiedError);
             return false;
         }
+        mMaterialObjects[i] = material;
         mMaterialByName.emplace(record.name, static_cast<int>(i));
         if (mTextureMapping && !record.maps[0].fileName.empty()) {
             const std::string number = std::to_string(i);

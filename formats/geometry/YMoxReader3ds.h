@@ -37,6 +37,7 @@ class YFCurve;
 class YMoxCamera;
 class YMoxLight;
 class YMoxMarker;
+class YMoxMaterial;
 class YMoxMesh;
 class YMoxNode;
 class YMoxTexture;
@@ -139,6 +140,7 @@ private:
     std::vector<YMoxMarker*> mCameraTargets;
     std::vector<YMoxNode*> mNodes;            // per keyframer node record
     std::vector<TexturePair> mTexturePairs;   // per material record
+    std::vector<YMoxMaterial*> mMaterialObjects; // per material record
     std::unordered_map<std::string, int> mMaterialByName; // first record of a name
     std::unordered_map<const YMoxMesh*, YVector4> mPivoted; // meshes placed, by the pivot taken off
     std::unordered_set<std::string> mReported;    // messages given once

@@ -112,10 +112,12 @@ void YMoxReader3ds::AssignGroups(const Y3dsMeshRecord& record, YMoxMesh& mesh, s
         int material = 0;
         int t1 = 0;
         int t2 = 0;
-        YMoxMaterial* found = mMaterials ? GetManager()->FindMaterial(group.material.c_str(), 0) : nullptr;
-        if (found)
-            material = mesh.AddMaterial(found, 0);
+        // The material this read made of that name (never one of another
+        // scene the manager holds).
         auto byName = mMaterialByName.find(group.material);
+        YMoxMaterial* found = byName != mMaterialByName.end() ? mMaterialObjects[byName->second] : nullptr;
+        if (mMaterials && found)
+            material = mesh.AddMaterial(found, 0);
         if (mTextureMapping && !record.uvs.empty() && byName != mMaterialByName.end()) {
             const TexturePair& pair = mTexturePairs[byName->second];
             if (pair.first)

@@ -212,6 +212,18 @@ TEST_F(Reader3dsTest, MaterialsAndTexturesFollowTheirGroups)
     EXPECT_EQ(MeshOf(Node("Sq"))->GetMaterialCount(0), 0);
 }
 
+TEST_F(Reader3dsTest, EachReadUsesItsOwnMaterials)
+{
+    const std::string data = tdsread::Material("Red", 255, 0, 0) +
+                             tdsread::MeshObject("Tri", kTriangle, {{0, 1, 2}}, {}, false, {{"Red", {0}}});
+    ASSERT_TRUE(Read(tdsread::File(data)).read);
+    YMoxMaterial* first = MeshOf(Node("Tri"))->GetMaterial(0, 0);
+    ASSERT_TRUE(Read(tdsread::File(data)).read);
+    YMoxMaterial* second = MeshOf(Node("Tri"))->GetMaterial(0, 0);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+}
+
 TEST_F(Reader3dsTest, MapPlacementBecomesTheTexturePlacement)
 {
     // u scale 2, v scale 1, u offset 0.25, rotation 90, no tiling: with
