@@ -3,6 +3,7 @@
 // normals.
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 
 #include "formats/geometry/Y3dsDatabase.h"
 #include "formats/geometry/YMoxReader3ds.h"
@@ -108,6 +109,29 @@ void YMoxReader3ds::AssignGroups(const Y3dsMeshRecord& record, YMoxMesh& mesh, s
     textures1.assign(faceCount, 0);
     textures2.assign(faceCount, 0);
     secondLayer = false;
+    // Each material and texture enters layer 0 once, on its first use,
+    // appended to the element straight: groups of a file are many.
+    std::unordered_map<const void*, int> indexOf;
+    YMoxLayer* layer = mesh.GetLayer(0);
+    auto addMaterial = [&](YMoxMaterial* material) {
+        auto entry = indexOf.emplace(material, 0);
+        YMoxLayerElementMaterial* element = layer ? layer->GetMaterials() : nullptr;
+        if (entry.second && element) {
+            entry.first->second = element->AddDirect(material);
+            mesh.CountAppended(material);
+        }
+        return entry.first->second;
+    };
+    auto addTexture = [&](YMoxTexture* texture) {
+        auto entry = indexOf.emplace(texture, 0);
+        if (!entry.second)
+            return entry.first->second;
+        if (!layer->GetTextures())
+            mesh.InitTextureIndices(YMoxMesh::eModeByPolygon);
+        entry.first->second = layer->GetTextures()->AddDirect(texture);
+        mesh.CountAppended(texture);
+        return entry.first->second;
+    };
     for (const Y3dsMaterialGroup& group : record.groups) {
         int material = 0;
         int t1 = 0;
@@ -117,13 +141,13 @@ void YMoxReader3ds::AssignGroups(const Y3dsMeshRecord& record, YMoxMesh& mesh, s
         auto byName = mMaterialByName.find(group.material);
         YMoxMaterial* found = byName != mMaterialByName.end() ? mMaterialObjects[byName->second] : nullptr;
         if (mMaterials && found)
-            material = mesh.AddMaterial(found, 0);
-        if (mTextureMapping && !record.uvs.empty() && byName != mMaterialByName.end()) {
+            material = addMaterial(found);
+        if (mTextureMapping && layer && !record.uvs.empty() && byName != mMaterialByName.end()) {
             const TexturePair& pair = mTexturePairs[byName->second];
             if (pair.first)
-                t1 = mesh.AddTexture(pair.first, 0);
+                t1 = addTexture(pair.first);
             if (pair.second) {
-                t2 = mesh.AddTexture(pair.second, 0);
+                t2 = addTexture(pair.second);
                 secondLayer = true;
             }
         }
@@ -132,9 +156,9 @@ void YMoxReader3ds::AssignGroups(const Y3dsMeshRecord& record, YMoxMesh& mesh, s
                 Report("Material groups naming faces the mesh does not have were cut to its faces");
                 continue;
             }
-            materials[face] = material < 0 ? 0 : material;
-            textures1[face] = t1 < 0 ? 0 : t1;
-            textures2[face] = t2 < 0 ? 0 : t2;
+            materials[face] = material;
+            textures1[face] = t1;
+            textures2[face] = t2;
         }
     }
 }
@@ -194,11 +218,9 @@ void YMoxReader3ds::ConvertMesh(const Y3dsMeshRecord& record, YMoxMesh& mesh)
     };
     std::vector<int> materials, textures1, textures2;
     bool secondLayer = false;
-    AssignGroups(record, mesh, materials, textures1, textures2, secondLayer);
     mesh.InitMaterialIndices(YMoxMesh::eModeByPolygon);
+    AssignGroups(record, mesh, materials, textures1, textures2, secondLayer);
     const bool textured = mesh.GetTextureCount(0) > 0;
-    if (textured)
-        mesh.InitTextureIndices(YMoxMesh::eModeByPolygon);
     const bool hasUVs = !record.uvs.empty();
     if (hasUVs) {
         mesh.InitTextureUVIndices(YMoxMesh::eModeByPolygonVertex);

@@ -224,6 +224,21 @@ TEST_F(Reader3dsTest, EachReadUsesItsOwnMaterials)
     EXPECT_NE(second, first);
 }
 
+TEST_F(Reader3dsTest, GroupsOfOneMaterialShareItsEntry)
+{
+    const std::string data =
+        tdsread::Material("Red", 255, 0, 0) + tdsread::Material("Blue", 0, 0, 255) +
+        tdsread::MeshObject("Sq", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 3}, {1, 2, 3}}, {},
+                            false, {{"Blue", {0}}, {"Red", {1}}, {"Blue", {2}}});
+    ASSERT_TRUE(Read(tdsread::File(data)).read);
+    YMoxMesh* mesh = MeshOf(Node("Sq"));
+    ASSERT_EQ(mesh->GetMaterialCount(0), 2);
+    const int* indices = mesh->GetMaterialIndices();
+    EXPECT_EQ(indices[0], 0);
+    EXPECT_EQ(indices[1], 1);
+    EXPECT_EQ(indices[2], 0);
+}
+
 TEST_F(Reader3dsTest, MapPlacementBecomesTheTexturePlacement)
 {
     // u scale 2, v scale 1, u offset 0.25, rotation 90, no tiling: with
