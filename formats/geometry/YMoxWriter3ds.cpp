@@ -117,6 +117,7 @@ bool YMoxWriter3ds::Write(YMoxScene* scene, YStreamOptions* options)
     mNames.clear();
     mNodeIds.clear();
     mMaterialNames.reset();
+    mNodeNames.reset();
 
     if (mNextNodeId > tds::kMaxCount) {
         GetError().SetLastError(eUnidentifiedError, "The scene has more nodes than a 3DS file can hold (65,535).");
@@ -157,7 +158,8 @@ void YMoxWriter3ds::NameObjects(YMoxScene& scene)
 {
     YMoxObjectManager* manager = scene.GetManager() ? scene.GetManager() : GetManager();
     YMoxNode* root = scene.GetRootNode();
-    YMox3dsNameTable nodes(tds::kObjectNameLength);
+    mNodeNames = std::make_unique<YMox3dsNameTable>(tds::kObjectNameLength);
+    YMox3dsNameTable& nodes = *mNodeNames;
     if (manager)
         for (int i = 0, count = manager->GetNodeCount(); i < count; ++i)
             if (const YMoxNode* node = manager->GetNode(i))

@@ -205,7 +205,7 @@ void YMoxWriter3ds::PutValueTrack(uint16_t chunk, const Channel& value, int coun
 
 // --- keyframer nodes ---------------------------------------------------------------------
 
-void YMoxWriter3ds::WriteObjectMotion(YMoxNode* node, bool dummy)
+void YMoxWriter3ds::WriteObjectMotion(YMoxNode* node, bool dummy, const std::string* objectName)
 {
     YVector4 t, r, s;
     node->GetLclTranslation(t);
@@ -221,7 +221,7 @@ void YMoxWriter3ds::WriteObjectMotion(YMoxNode* node, bool dummy)
     SetChannels(scaling, take ? take->GetScalingX() : nullptr, take ? take->GetScalingY() : nullptr,
                 take ? take->GetScalingZ() : nullptr, s, animate);
     const int count = KeyCount(node);
-    const std::string& name = NameOf(node);
+    const std::string& name = objectName ? *objectName : NameOf(node);
     BeginKeyframerNode(tds::kObjectNode, dummy ? tds::kDummyName : name, dummy ? name : std::string(),
                        ParentReference(node->GetParent(), true));
     mKeyframer.Begin(tds::kPivot);

@@ -142,25 +142,49 @@ TEST_F(YMoxWriter3dsTest, GivesUniqueShortNamesAndLeavesTheSceneAlone)
     EXPECT_EQ(root->FindChild("LongNodeName", true) != nullptr, true);
 }
 
-TEST_F(YMoxWriter3dsTest, RefusesMeshesTheSixteenBitCountsCannotHold)
+TEST_F(YMoxWriter3dsTest, SplitsMeshesTheSixteenBitCountsCannotHold)
 {
+    // 65,536 points, of which the faces use 4; 70,000 faces over them.
     std::vector<YVector4> points(tds::kMaxCount + 1, YVector4(0, 0, 0, 1));
     points[1] = YVector4(1, 0, 0, 1);
     points[2] = YVector4(0, 1, 0, 1);
-    YMoxNode* big = AddMeshNode(manager, root, "Big", points, {{0, 1, 2}});
+    points[tds::kMaxCount] = YVector4(1, 1, 0, 1);
+    const YMoxColor red(1, 0, 0);
+    std::vector<std::vector<int>> triangles(70000, std::vector<int>{0, 1, 2});
+    triangles.back() = {2, 1, tds::kMaxCount};
+    YMoxNode* big = AddMeshNode(manager, root, "Big", points, triangles, &red);
     Triangle(big, "Small");
     const tdstest::WriteResult result = Write3ds(manager, scene, path);
     ASSERT_TRUE(result.written);
-    EXPECT_NE(result.message.find("\"Big\" has 65536 vertices"), std::string::npos) << result.message;
+    EXPECT_NE(result.message.find("\"Big\" has 65536 vertices and 70000 faces"), std::string::npos) << result.message;
     const std::string bytes = Bytes();
     const Chunk file = tdstest::Parse(bytes);
-    EXPECT_EQ(tdstest::FindObject(bytes, file, "Big"), nullptr);
-    ASSERT_NE(tdstest::FindObject(bytes, file, "Small"), nullptr);
-    // The node stays in the tree, without an object.
+    const Chunk* first = tdstest::FindObject(bytes, file, "Big");
+    const Chunk* second = tdstest::FindObject(bytes, file, "Big1");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const Chunk* firstMesh = first->Find(tds::kTriangleObject);
+    const Chunk* secondMesh = second->Find(tds::kTriangleObject);
+    EXPECT_EQ(tdstest::U16(bytes, firstMesh->Find(tds::kPointArray)->data), 3);
+    EXPECT_EQ(tdstest::U16(bytes, firstMesh->Find(tds::kFaceArray)->data), 65535);
+    EXPECT_EQ(tdstest::U16(bytes, secondMesh->Find(tds::kPointArray)->data), 4);
+    EXPECT_EQ(tdstest::U16(bytes, secondMesh->Find(tds::kFaceArray)->data), 70000 - 65535);
+    // The last face names the parts' own points: (2, 1, 3) of the second.
+    const Chunk* faces = secondMesh->Find(tds::kFaceArray);
+    const size_t last = faces->data + 2 + 8 * (70000 - 65535 - 1);
+    EXPECT_EQ(tdstest::U16(bytes, last), 2);
+    EXPECT_EQ(tdstest::U16(bytes, last + 4), 3);
+    // Both parts use the one material; the child hangs under the first part.
+    const Chunk* main = file.Find(tds::kMain);
+    EXPECT_EQ(main->Find(tds::kMeshData)->FindAll(tds::kMaterialEntry).size(), 1u);
+    EXPECT_EQ(tdstest::CString(bytes, faces->Find(tds::kMeshMaterialGroup)->data), "BigMaterial");
     const std::vector<const Chunk*> nodes = tdstest::KeyframerNodes(file);
-    ASSERT_EQ(nodes.size(), 2u);
+    ASSERT_EQ(nodes.size(), 3u);
     EXPECT_EQ(tdstest::ReadNodeHeader(bytes, *nodes[0]).name, "Big");
-    EXPECT_EQ(tdstest::ReadNodeHeader(bytes, *nodes[1]).parent, 0);
+    EXPECT_EQ(tdstest::ReadNodeHeader(bytes, *nodes[1]).name, "Big1");
+    EXPECT_EQ(tdstest::ReadNodeHeader(bytes, *nodes[1]).parent, -1);
+    EXPECT_EQ(tdstest::ReadNodeHeader(bytes, *nodes[2]).name, "Small");
+    EXPECT_EQ(tdstest::ReadNodeHeader(bytes, *nodes[2]).parent, 0);
 }
 
 TEST_F(YMoxWriter3dsTest, LeavesOutPolygonsNamingMissingPointsAndMaterialsOutOfRange)
