@@ -10,6 +10,7 @@
 #include "formats/geometry/YMox3dsNameTable.h"
 #include "geometry/YMoxMaterial.h"
 #include "kernel/YFileSystem.h"
+#include "kernel/YPath.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
 #include "scene/YMoxSceneLightSettings.h"
@@ -71,7 +72,10 @@ YMoxWriter3ds::~YMoxWriter3ds() = default;
 bool YMoxWriter3ds::Open(const char* fileName)
 {
     mFileName = fileName ? fileName : "";
-    mOpen = !mFileName.IsEmpty() && !FolderExists(mFileName.Buffer());
+    // The file is made by Write, in the folder it names: that folder must be.
+    const YString folder = GetFolderPath(mFileName.Buffer());
+    mOpen = !mFileName.IsEmpty() && !FolderExists(mFileName.Buffer()) &&
+            (folder.IsEmpty() || FolderExists(folder.Buffer()));
     if (!mOpen) {
         mFileName.Clear();
         GetError().SetLastErrorID(eFileNotOpened);

@@ -59,8 +59,9 @@ public:
     explicit YMoxWriter3ds(YMoxObjectManager* manager);
     ~YMoxWriter3ds() override;
 
-    // Keeps the file name; false (error 1, "File not opened") for no name
-    // or the name of a folder. Nothing reaches the disk before Write.
+    // Keeps the file name; false (error 1, "File not opened") for no name,
+    // the name of a folder or a file in a folder that does not exist.
+    // Nothing reaches the disk before Write.
     [[nodiscard]] bool Open(const char* fileName) override;
     // True; the file was put in place by Write.
     [[nodiscard]] bool Close() override;

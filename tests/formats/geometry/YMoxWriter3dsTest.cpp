@@ -667,6 +667,7 @@ TEST_F(YMoxWriter3dsTest, RefusesFoldersAndMissingScenes)
     EXPECT_FALSE(writer.Open(dir.Path().c_str()));
     EXPECT_EQ(writer.GetLastErrorID(), YMoxWriter::eFileNotOpened);
     EXPECT_FALSE(writer.Open(nullptr));
+    EXPECT_FALSE(writer.Open(dir.File("missing/out.3ds").c_str()));
     ASSERT_TRUE(writer.Open(path.c_str()));
     std::unique_ptr<YStreamOptions> options = writer.CreateOptions();
     EXPECT_FALSE(writer.Write(nullptr, options.get()));
