@@ -14,8 +14,11 @@
 namespace {
 
 constexpr double kDegrees = 180.0 / M_PI;
-// Below this an angle and its axis are no rotation.
-constexpr double kNoTurn = 1e-5;
+// Below this a scaling is no scaling at all.
+constexpr double kNoScale = 1e-5;
+// Below this the sine of half a turn between two keys is no turn: the keys
+// are relative, so anything larger must be kept or a slow spin is lost.
+constexpr double kNoTurnSine = 1e-12;
 // Distance of a made-up target from its light or camera.
 constexpr double kTargetDistance = 10.0;
 // A spot light's falloff when its cone is narrower.
@@ -150,7 +153,7 @@ void YMoxWriter3ds::PutRotationTrack(const Channel* xyz, int count)
         const double sine = std::sqrt(turn.x * turn.x + turn.y * turn.y + turn.z * turn.z);
         double angle = 2.0 * std::atan2(sine, turn.w);
         YMathVector3 axis(-1.0, 0.0, 0.0);
-        if (sine > 0.0 && std::fabs(angle) >= kNoTurn) {
+        if (sine > kNoTurnSine) {
             axis = YMathVector3(turn.x / sine, -turn.z / sine, turn.y / sine);
             angle = -angle;
         } else {
@@ -170,7 +173,7 @@ void YMoxWriter3ds::PutScaleTrack(const Channel* xyz, int count)
     PutTrackHeader(tds::kScaleTrack, count);
     for (int i = 0; i < count; ++i) {
         YVector4 s = ConvertScaling(Sample(xyz, FrameTime(i)));
-        if (std::fabs(s.x) < kNoTurn && std::fabs(s.y) < kNoTurn && std::fabs(s.z) < kNoTurn)
+        if (std::fabs(s.x) < kNoScale && std::fabs(s.y) < kNoScale && std::fabs(s.z) < kNoScale)
             s = YVector4(1.0, 1.0, 1.0, 0.0); // no scaling at all reads as a lost one
         PutKeyHeader(i);
         mKeyframer.PutFloat(s.x);

@@ -430,6 +430,26 @@ TEST_F(YMoxWriter3dsTest, WritesEachRotationKeyRelativeToTheOneBefore)
     EXPECT_EQ(tdstest::U32(bytes, header->data + 3), 2u);
 }
 
+TEST_F(YMoxWriter3dsTest, KeepsTurnsTooSmallToSeeBetweenTwoKeys)
+{
+    // 0.0001 degrees a frame: each key's turn is tiny, their sum is not.
+    YMoxNode* node = Null(root, "Slow");
+    YFCurve* x = node->GetCurrentTakeNode()->GetRotationX();
+    const int64_t frame = YTime::GetFramePeriod(YTime::eFrames30);
+    for (int i = 0; i <= 100; ++i)
+        x->KeyAppend(YTime(i * frame), static_cast<float>(0.0001 * i));
+    ASSERT_TRUE(Write3ds(manager, scene, path).written);
+    const std::string bytes = Bytes();
+    const Chunk file = tdstest::Parse(bytes);
+    const std::vector<const Chunk*> nodes = tdstest::KeyframerNodes(file);
+    ASSERT_EQ(nodes.size(), 1u);
+    const std::vector<std::vector<float>> keys = tdstest::TrackValues(bytes, *nodes[0]->Find(tds::kRotationTrack), 4);
+    ASSERT_EQ(keys.size(), 101u);
+    EXPECT_NEAR(keys[1][0], -0.0001 * M_PI / 180.0, 1e-9);
+    EXPECT_NEAR(keys[1][1], 1.0, 1e-6);
+    EXPECT_NEAR(AccumulatedRotations(keys).back().x, 0.01, 1e-5);
+}
+
 TEST_F(YMoxWriter3dsTest, KeepsTheSpanOfATakeWhoseKeysStartLate)
 {
     YMoxNode* node = Null(root, "Late");
