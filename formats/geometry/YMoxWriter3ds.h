@@ -1,4 +1,4 @@
-// The 3DS writer: a scene as a 3D Studio mesh file (".3ds").
+// The 3DS writer: a scene as a 3DS mesh file (".3ds").
 //
 // Every mesh, nurb and patch becomes a triangle object of the mesh section
 // with its materials, every point or spot light an omni or spot light,
