@@ -19,6 +19,9 @@ constexpr double kNoScale = 1e-5;
 // Below this the sine of half a turn between two keys is no turn: the keys
 // are relative, so anything larger must be kept or a slow spin is lost.
 constexpr double kNoTurnSine = 1e-12;
+// Degrees per radian of a camera's bank: the rounded 180 / 3.1416 that
+// rolls in these files have always carried.
+constexpr double kBankDegrees = 57.29564553093965;
 // Distance of a made-up target from its light or camera.
 constexpr double kTargetDistance = 10.0;
 // A spot light's falloff when its cone is narrower.
@@ -433,7 +436,7 @@ std::vector<double> YMoxWriter3ds::CameraRoll(YMoxNode* node, YMoxCamera& camera
             const YMathVector3 z = Rotate(euler, YMathVector3(0.0, 0.0, 1.0));
             const YMathVector3 view = Rotate(euler, YMathVector3(kTargetDistance, 0.0, 0.0));
             const YMathVector3 side(-view.z, 0.0, view.x); // view x (0, 1, 0)
-            double bank = 90.0 - std::acos(std::fmax(-1.0, std::fmin(1.0, z.y))) * kDegrees;
+            double bank = 90.0 - std::acos(std::fmax(-1.0, std::fmin(1.0, z.y))) * kBankDegrees;
             if (z.x * side.x + z.y * side.y + z.z * side.z <= 0.0)
                 bank = -bank;
             value += bank;

@@ -589,9 +589,24 @@ TEST_F(YMoxWriter3dsTest, GivesCamerasARollThatDoesNotDependOnWhereTheyStand)
         EXPECT_NEAR(tdstest::F32(bytes, record->data + 24), rolls.back(), 1e-5);
         root->RemoveChild(node);
     }
-    EXPECT_NEAR(rolls[0], -15.0f, 1e-4);
+    // The bank in degrees of 180 / 3.1416 per radian, as files carry it.
+    EXPECT_NEAR(rolls[0], 90.0 - 105.0 * M_PI / 3.1416, 1e-5);
     EXPECT_EQ(rolls[1], rolls[0]);
     EXPECT_EQ(rolls[2], rolls[0]);
+}
+
+TEST_F(YMoxWriter3dsTest, GivesALevelCameraTheRollFilesCarry)
+{
+    YMoxNode* node = manager.CreateNode("Level");
+    node->SetNodeAttribute(manager.CreateCamera());
+    ASSERT_TRUE(root->AddChild(node));
+    ASSERT_TRUE(Write3ds(manager, scene, path).written);
+    const std::string bytes = Bytes();
+    const Chunk file = tdstest::Parse(bytes);
+    const std::vector<const Chunk*> nodes = tdstest::KeyframerNodes(file);
+    ASSERT_EQ(nodes.size(), 2u);
+    ASSERT_EQ(nodes[0]->id, tds::kCameraNode);
+    EXPECT_NEAR(tdstest::TrackValues(bytes, *nodes[0]->Find(tds::kRollTrack), 1)[0][0], 0.000210459, 1e-7);
 }
 
 TEST_F(YMoxWriter3dsTest, HangsATargetUnderItsLookAtNodesOwnParent)
