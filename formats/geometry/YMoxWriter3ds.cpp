@@ -106,6 +106,7 @@ bool YMoxWriter3ds::Write(YMoxScene* scene, YStreamOptions* options)
     mNames.clear();
     mMaterialsWritten.clear();
     mNodeIds.clear();
+    mLateParents.clear();
     mNextNodeId = 0;
     mHasBackground = false;
     mMasterScale = mRescale ? kInchesPerCentimetre : 1.0;
@@ -113,6 +114,7 @@ bool YMoxWriter3ds::Write(YMoxScene* scene, YStreamOptions* options)
     NameObjects(*scene);
     ComputeSpan(*scene);
     WalkNodes(scene->GetRootNode());
+    LinkLateParents();
     tds::ChunkWriter file;
     AssembleFile(*scene, file);
     mObjects.Clear();
@@ -120,6 +122,7 @@ bool YMoxWriter3ds::Write(YMoxScene* scene, YStreamOptions* options)
     mKeyframer.Clear();
     mNames.clear();
     mNodeIds.clear();
+    mLateParents.clear();
     mMaterialNames.reset();
     mNodeNames.reset();
 
@@ -324,6 +327,8 @@ void YMoxWriter3ds::BeginKeyframerNode(uint16_t chunk, const std::string& name, 
     mKeyframer.PutString(name, tds::kObjectNameLength);
     mKeyframer.PutU16(0); // flags
     mKeyframer.PutU16(0);
+    if (parent < 0 && !parentReference.empty())
+        mLateParents.emplace_back(mKeyframer.GetSize(), parentReference);
     mKeyframer.PutU16(parent < 0 ? tds::kNoParent : static_cast<uint16_t>(parent));
     mKeyframer.End();
     if (!instance.empty()) {
@@ -334,6 +339,17 @@ void YMoxWriter3ds::BeginKeyframerNode(uint16_t chunk, const std::string& name, 
     // The first node of a reference keeps it.
     const std::string reference = instance.empty() ? name : name + tds::kInstanceSeparator + instance;
     mNodeIds.emplace(reference, id);
+}
+
+void YMoxWriter3ds::LinkLateParents()
+{
+    // A reference that names no node at all leaves its node at the top.
+    for (const auto& [offset, reference] : mLateParents) {
+        const auto found = mNodeIds.find(reference);
+        if (found != mNodeIds.end())
+            mKeyframer.PatchU16(offset, static_cast<uint16_t>(found->second));
+    }
+    mLateParents.clear();
 }
 
 // --- the file ------------------------------------------------------------------------

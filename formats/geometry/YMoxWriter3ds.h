@@ -121,6 +121,9 @@ private:
     // known by its name, or by "name.instance".
     void BeginKeyframerNode(uint16_t chunk, const std::string& name, const std::string& instance,
                             const std::string& parentReference);
+    // Links the nodes whose parent was written after them (the target of a
+    // look-at node whose parent comes later in the tree).
+    void LinkLateParents();
     void AddMessage(const std::string& text);
 
     // --- meshes and materials (YMoxWriter3dsMesh.cpp) ---------------------------
@@ -205,6 +208,8 @@ private:
     std::string mRootName;            // the scene root's 3DS name
     std::unordered_set<std::string> mMaterialsWritten;      // material names already in the file
     std::unordered_map<std::string, int> mNodeIds;          // keyframer reference -> node id
+    // Parent ids left unlinked: their offset in mKeyframer and the reference.
+    std::vector<std::pair<size_t, std::string>> mLateParents;
     int mNextNodeId = 0;
     tds::ChunkWriter mObjects;   // named objects of the mesh section
     tds::ChunkWriter mMaterialChunks;

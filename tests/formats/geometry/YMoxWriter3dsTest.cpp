@@ -650,6 +650,28 @@ TEST_F(YMoxWriter3dsTest, HangsATargetUnderItsLookAtNodesOwnParent)
     EXPECT_FLOAT_EQ(fov->KeyGetValue(0), 40.0f);
 }
 
+TEST_F(YMoxWriter3dsTest, HangsATargetUnderAParentWrittenAfterItsCamera)
+{
+    YMoxNode* node = manager.CreateNode("Cam");
+    node->SetNodeAttribute(manager.CreateCamera());
+    ASSERT_TRUE(root->AddChild(node));
+    YMoxNode* rig = Null(root, "Rig");
+    YMoxNode* aim = Null(rig, "Aim");
+    ASSERT_TRUE(node->SetLookAtNode(aim));
+    ASSERT_TRUE(Write3ds(manager, scene, path).written);
+    const std::string bytes = Bytes();
+    const Chunk file = tdstest::Parse(bytes);
+    int target = -2, rigId = -3;
+    for (const Chunk* kf : tdstest::KeyframerNodes(file)) {
+        const tdstest::NodeHeader header = tdstest::ReadNodeHeader(bytes, *kf);
+        if (kf->id == tds::kTargetNode)
+            target = header.parent;
+        if (header.instance == "Rig")
+            rigId = header.id;
+    }
+    EXPECT_EQ(target, rigId);
+}
+
 TEST_F(YMoxWriter3dsTest, WritesPointLightsAsOmniLights)
 {
     YMoxNode* node = manager.CreateNode("Bulb");
