@@ -45,6 +45,16 @@ void ChunkWriter::PutU32(uint32_t value)
         mBytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
+void ChunkWriter::PatchU16(size_t offset, uint16_t value)
+{
+    if (offset > mBytes.size() || mBytes.size() - offset < 2) {
+        mError = true;
+        return;
+    }
+    mBytes[offset] = static_cast<uint8_t>(value);
+    mBytes[offset + 1] = static_cast<uint8_t>(value >> 8);
+}
+
 void ChunkWriter::PutFloat(double value)
 {
     float single = std::isfinite(value) ? static_cast<float>(value) : 0.0f;

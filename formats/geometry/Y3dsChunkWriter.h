@@ -60,6 +60,11 @@ public:
     // Every byte of another writer, whose chunks must all be closed (else
     // this writer's error is set and nothing is appended).
     void Append(const ChunkWriter& other);
+    // Bytes written so far: the offset of the next value.
+    size_t GetSize() const { return mBytes.size(); }
+    // Writes a value over two bytes written before (the error is set when
+    // they are not all there).
+    void PatchU16(size_t offset, uint16_t value);
 
     // Chunks opened and not yet closed.
     size_t GetOpenCount() const { return mOpen.size(); }

@@ -10,6 +10,7 @@
 #include "formats/geometry/YMox3dsNameTable.h"
 #include "geometry/YMoxMaterial.h"
 #include "kernel/YFileSystem.h"
+#include "kernel/YPath.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
 #include "scene/YMoxSceneLightSettings.h"
@@ -71,7 +72,10 @@ YMoxWriter3ds::~YMoxWriter3ds() = default;
 bool YMoxWriter3ds::Open(const char* fileName)
 {
     mFileName = fileName ? fileName : "";
-    mOpen = !mFileName.IsEmpty() && !FolderExists(mFileName.Buffer());
+    // The file is made by Write, in the folder it names: that folder must be.
+    const YString folder = GetFolderPath(mFileName.Buffer());
+    mOpen = !mFileName.IsEmpty() && !FolderExists(mFileName.Buffer()) &&
+            (folder.IsEmpty() || FolderExists(folder.Buffer()));
     if (!mOpen) {
         mFileName.Clear();
         GetError().SetLastErrorID(eFileNotOpened);
@@ -102,6 +106,7 @@ bool YMoxWriter3ds::Write(YMoxScene* scene, YStreamOptions* options)
     mNames.clear();
     mMaterialsWritten.clear();
     mNodeIds.clear();
+    mLateParents.clear();
     mNextNodeId = 0;
     mHasBackground = false;
     mMasterScale = mRescale ? kInchesPerCentimetre : 1.0;
@@ -109,6 +114,7 @@ bool YMoxWriter3ds::Write(YMoxScene* scene, YStreamOptions* options)
     NameObjects(*scene);
     ComputeSpan(*scene);
     WalkNodes(scene->GetRootNode());
+    LinkLateParents();
     tds::ChunkWriter file;
     AssembleFile(*scene, file);
     mObjects.Clear();
@@ -116,7 +122,9 @@ bool YMoxWriter3ds::Write(YMoxScene* scene, YStreamOptions* options)
     mKeyframer.Clear();
     mNames.clear();
     mNodeIds.clear();
+    mLateParents.clear();
     mMaterialNames.reset();
+    mNodeNames.reset();
 
     if (mNextNodeId > tds::kMaxCount) {
         GetError().SetLastError(eUnidentifiedError, "The scene has more nodes than a 3DS file can hold (65,535).");
@@ -157,7 +165,8 @@ void YMoxWriter3ds::NameObjects(YMoxScene& scene)
 {
     YMoxObjectManager* manager = scene.GetManager() ? scene.GetManager() : GetManager();
     YMoxNode* root = scene.GetRootNode();
-    YMox3dsNameTable nodes(tds::kObjectNameLength);
+    mNodeNames = std::make_unique<YMox3dsNameTable>(tds::kObjectNameLength);
+    YMox3dsNameTable& nodes = *mNodeNames;
     if (manager)
         for (int i = 0, count = manager->GetNodeCount(); i < count; ++i)
             if (const YMoxNode* node = manager->GetNode(i))
@@ -318,6 +327,8 @@ void YMoxWriter3ds::BeginKeyframerNode(uint16_t chunk, const std::string& name, 
     mKeyframer.PutString(name, tds::kObjectNameLength);
     mKeyframer.PutU16(0); // flags
     mKeyframer.PutU16(0);
+    if (parent < 0 && !parentReference.empty())
+        mLateParents.emplace_back(mKeyframer.GetSize(), parentReference);
     mKeyframer.PutU16(parent < 0 ? tds::kNoParent : static_cast<uint16_t>(parent));
     mKeyframer.End();
     if (!instance.empty()) {
@@ -328,6 +339,17 @@ void YMoxWriter3ds::BeginKeyframerNode(uint16_t chunk, const std::string& name, 
     // The first node of a reference keeps it.
     const std::string reference = instance.empty() ? name : name + tds::kInstanceSeparator + instance;
     mNodeIds.emplace(reference, id);
+}
+
+void YMoxWriter3ds::LinkLateParents()
+{
+    // A reference that names no node at all leaves its node at the top.
+    for (const auto& [offset, reference] : mLateParents) {
+        const auto found = mNodeIds.find(reference);
+        if (found != mNodeIds.end())
+            mKeyframer.PatchU16(offset, static_cast<uint16_t>(found->second));
+    }
+    mLateParents.clear();
 }
 
 // --- the file ------------------------------------------------------------------------

@@ -1,4 +1,4 @@
-// The 3DS writer: a scene as a 3D Studio mesh file (".3ds").
+// The 3DS writer: a scene as a 3DS mesh file (".3ds").
 //
 // Every mesh, nurb and patch becomes a triangle object of the mesh section
 // with its materials, every point or spot light an omni or spot light,
@@ -14,10 +14,11 @@
 // by these names. Rotation keys hold the turn from the key before, the
 // first the turn from no rotation.
 //
-// What a 3DS file cannot hold is left out and the message text says so:
-// infinite lights; meshes of more than 65,535 vertices or faces, whose
-// counts the file keeps in 16 bits (the node becomes a dummy); texture file
-// names longer than 12 characters (the map is named "Tex<n>").
+// What a 3DS file cannot hold is left out or changed and the message text
+// says so: infinite lights are left out; a mesh of more than 65,535
+// vertices or faces, whose counts the file keeps in 16 bits, is written as
+// several objects ("Big", "Big1") with the node's tracks; a texture file name
+// longer than 12 characters is written "Tex<n>".
 //
 // The scene given to Write is never changed: names, triangulated surfaces,
 // the per-polygon UV split and the "Default" material of a textured mesh
@@ -29,7 +30,9 @@
 // manager, the scene and the options. Not copyable.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <tuple>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -56,8 +59,9 @@ public:
     explicit YMoxWriter3ds(YMoxObjectManager* manager);
     ~YMoxWriter3ds() override;
 
-    // Keeps the file name; false (error 1, "File not opened") for no name
-    // or the name of a folder. Nothing reaches the disk before Write.
+    // Keeps the file name; false (error 1, "File not opened") for no name,
+    // the name of a folder or a file in a folder that does not exist.
+    // Nothing reaches the disk before Write.
     [[nodiscard]] bool Open(const char* fileName) override;
     // True; the file was put in place by Write.
     [[nodiscard]] bool Close() override;
@@ -117,10 +121,13 @@ private:
     // known by its name, or by "name.instance".
     void BeginKeyframerNode(uint16_t chunk, const std::string& name, const std::string& instance,
                             const std::string& parentReference);
+    // Links the nodes whose parent was written after them (the target of a
+    // look-at node whose parent comes later in the tree).
+    void LinkLateParents();
     void AddMessage(const std::string& text);
 
     // --- meshes and materials (YMoxWriter3dsMesh.cpp) ---------------------------
-    // False when the mesh holds nothing to write or is too large (message).
+    // False when the mesh holds nothing to write.
     [[nodiscard]] bool BuildMesh(YMoxNode* node, YMoxMesh& mesh, const Transform& transform, MeshRecord& record);
     // Points of a split mesh, UVs, triangles, smoothing groups and each
     // face's material and textures, polygon by polygon.
@@ -130,7 +137,11 @@ private:
     static void AddTriangles(FaceWalk& walk, int polygon, int base);
     // One group per combination of material and textures, its material
     // written on the way.
-    void MakeMaterialGroups(YMoxMesh& mesh, MeshRecord& record);
+    using MaterialNames = std::map<std::tuple<int, int, int>, std::string>;
+    void MakeMaterialGroups(YMoxMesh& mesh, MeshRecord& record, MaterialNames& names);
+    // The faces of a mesh too large for the file's 16-bit counts, as parts
+    // that fit.
+    static std::vector<MeshRecord> SplitRecord(const MeshRecord& whole);
     void WriteMeshObject(const MeshRecord& record, const std::string& name, const Transform& transform);
     // Writes the material of the combination unless the file holds it;
     // answers its name.
@@ -142,7 +153,9 @@ private:
     [[nodiscard]] bool CopyTextureFile(const char* source);
 
     // --- lights, cameras and tracks (YMoxWriter3dsMotion.cpp) -------------------
-    void WriteObjectMotion(YMoxNode* node, bool dummy);
+    // name: the object of a split mesh's further part (the node's name
+    // without).
+    void WriteObjectMotion(YMoxNode* node, bool dummy, const std::string* name = nullptr);
     void WriteOmniLight(YMoxNode* node, YMoxLight& light, const Transform& transform);
     void WriteSpotLight(YMoxNode* node, YMoxLight& light, const Transform& transform);
     void WriteCamera(YMoxNode* node, YMoxCamera& camera, const Transform& transform);
@@ -189,11 +202,14 @@ private:
     YMoxColor mBackground;
     bool mHasBackground = false;
     std::unordered_map<const void*, std::string> mNames; // node or material -> 3DS name
+    std::unique_ptr<YMox3dsNameTable> mNodeNames;        // taken node names, split meshes' parts too
     std::unique_ptr<YMox3dsNameTable> mMaterialNames;    // taken material names, textured ones too
     std::string mDefaultMaterialName; // of the material a textured mesh without one gets
     std::string mRootName;            // the scene root's 3DS name
     std::unordered_set<std::string> mMaterialsWritten;      // material names already in the file
     std::unordered_map<std::string, int> mNodeIds;          // keyframer reference -> node id
+    // Parent ids left unlinked: their offset in mKeyframer and the reference.
+    std::vector<std::pair<size_t, std::string>> mLateParents;
     int mNextNodeId = 0;
     tds::ChunkWriter mObjects;   // named objects of the mesh section
     tds::ChunkWriter mMaterialChunks;

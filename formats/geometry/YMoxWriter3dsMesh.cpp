@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <tuple>
 
 #include "formats/geometry/Y3dsFormat.h"
 #include "formats/geometry/YMox3dsNameTable.h"
@@ -100,7 +101,7 @@ struct YMoxWriter3ds::MeshRecord {
     };
     std::vector<YVector4> points;    // file axes
     std::vector<YVector2> uvs;       // one per point, or none
-    std::vector<uint16_t> faces;     // three points per face
+    std::vector<uint32_t> faces;     // three points per face
     std::vector<uint32_t> smoothing; // one set of groups per face
     std::vector<Group> groups;
     // Per face while the groups are made.
@@ -139,12 +140,82 @@ void YMoxWriter3ds::WriteGeometryNode(YMoxNode* node, const Transform& transform
         mTextureMapping = false;
     }
     MeshRecord record;
-    if (mesh && BuildMesh(node, *mesh, transform, record))
-        WriteMeshObject(record, NameOf(node), transform);
+    std::vector<std::string> extraNames; // objects past the first of a split mesh
+    if (mesh && BuildMesh(node, *mesh, transform, record)) {
+        std::map<std::tuple<int, int, int>, std::string> materialNames;
+        const bool fits = record.points.size() <= static_cast<size_t>(tds::kMaxCount) &&
+                          record.smoothing.size() <= static_cast<size_t>(tds::kMaxCount);
+        std::vector<MeshRecord> parts;
+        if (fits)
+            parts.push_back(std::move(record));
+        else
+            parts = SplitRecord(record);
+        if (!fits)
+            AddMessage("Mesh \"" + NameOf(node) + "\" has " + std::to_string(record.points.size()) + " vertices and " +
+                       std::to_string(record.smoothing.size()) + " faces; a 3DS mesh holds at most 65535 of each, so it is written as " +
+                       std::to_string(parts.size()) + " objects.\n");
+        for (size_t i = 0; i < parts.size(); ++i) {
+            if (parts[i].materialUse)
+                MakeMaterialGroups(*mesh, parts[i], materialNames);
+            const std::string name = i == 0 ? NameOf(node) : mNodeNames->MakeUnique(NameOf(node));
+            if (i > 0)
+                extraNames.push_back(name);
+            WriteMeshObject(parts[i], name, transform);
+        }
+    }
     mTextureMapping = textureMapping;
     if (workCopy)
         static_cast<void>(GetManager()->DestroyNodeAttribute(workCopy));
     WriteObjectMotion(node, false);
+    for (const std::string& name : extraNames)
+        WriteObjectMotion(node, false, &name);
+}
+
+std::vector<YMoxWriter3ds::MeshRecord> YMoxWriter3ds::SplitRecord(const MeshRecord& whole)
+{
+    // Faces in order, each part taking faces while its points and faces fit
+    // the 16-bit counts; a point a part's faces name becomes its own there.
+    std::vector<MeshRecord> parts;
+    std::vector<int> local(whole.points.size(), -1);
+    std::vector<uint32_t> taken; // points the current part holds
+    const size_t faceCount = whole.faces.size() / 3;
+    for (size_t f = 0; f < faceCount; ++f) {
+        const uint32_t* corners = &whole.faces[f * 3];
+        const size_t fresh = static_cast<size_t>((local[corners[0]] < 0) + (local[corners[1]] < 0) + (local[corners[2]] < 0));
+        const size_t limit = static_cast<size_t>(tds::kMaxCount);
+        if (parts.empty() || parts.back().smoothing.size() == limit || parts.back().points.size() + fresh > limit) {
+            for (uint32_t point : taken)
+                local[point] = -1;
+            taken.clear();
+            parts.emplace_back();
+            MeshRecord& part = parts.back();
+            part.split = whole.split;
+            part.uvUse = whole.uvUse;
+            part.materialUse = whole.materialUse;
+            part.defaultMaterial = whole.defaultMaterial;
+            part.materialCount = whole.materialCount;
+            part.textureCount = whole.textureCount;
+        }
+        MeshRecord& part = parts.back();
+        for (int c = 0; c < 3; ++c) {
+            const uint32_t point = corners[c];
+            if (local[point] < 0) {
+                local[point] = static_cast<int>(part.points.size());
+                taken.push_back(point);
+                part.points.push_back(whole.points[point]);
+                if (!whole.uvs.empty())
+                    part.uvs.push_back(whole.uvs[point]);
+            }
+            part.faces.push_back(static_cast<uint32_t>(local[point]));
+        }
+        part.smoothing.push_back(whole.smoothing[f]);
+        if (!whole.faceMaterial.empty()) {
+            part.faceMaterial.push_back(whole.faceMaterial[f]);
+            part.faceFirst.push_back(whole.faceFirst[f]);
+            part.faceSecond.push_back(whole.faceSecond[f]);
+        }
+    }
+    return parts;
 }
 
 bool YMoxWriter3ds::BuildMesh(YMoxNode* node, YMoxMesh& mesh, const Transform& transform, MeshRecord& record)
@@ -162,24 +233,6 @@ bool YMoxWriter3ds::BuildMesh(YMoxNode* node, YMoxMesh& mesh, const Transform& t
         record.materialCount = 1;
     record.materialUse = mMaterials && record.materialCount > 0;
 
-    // Counts first: the file holds 16-bit counts, and nothing is wrapped.
-    long long vertices = record.split ? 0 : pointCount;
-    long long faces = 0;
-    for (int p = 0; p < polygonCount; ++p) {
-        const int size = mesh.GetPolygonSize(p);
-        if (size < 3)
-            continue;
-        faces += size - 2;
-        if (record.split)
-            vertices += size;
-    }
-    if (vertices > tds::kMaxCount || faces > tds::kMaxCount) {
-        AddMessage("Mesh \"" + NameOf(node) + "\" has " + std::to_string(vertices) + " vertices and " +
-                   std::to_string(faces) + " faces; a 3DS mesh holds at most 65535 of each, so it is not written.\n");
-        return false;
-    }
-    if (faces == 0)
-        return false;
     ++mMeshCount;
     const YMoxXMatrix matrix(transform.t, transform.r, transform.s);
     if (!record.split) {
@@ -202,8 +255,6 @@ bool YMoxWriter3ds::BuildMesh(YMoxNode* node, YMoxMesh& mesh, const Transform& t
     if (record.skipped > 0)
         AddMessage("Mesh \"" + NameOf(node) + "\": " + std::to_string(record.skipped) +
                    " polygons that name points the mesh does not have are left out.\n");
-    if (record.materialUse)
-        MakeMaterialGroups(mesh, record);
     return true;
 }
 
@@ -335,7 +386,7 @@ void YMoxWriter3ds::AddTriangles(FaceWalk& walk, int polygon, int base)
     for (size_t t = 0; t + 2 < walk.corners.size(); t += 3) {
         const int a = walk.corners[t], b = walk.corners[t + 1], c = walk.corners[t + 2];
         for (int corner : {a, b, c})
-            record.faces.push_back(static_cast<uint16_t>(record.split ? base + corner : cp[static_cast<size_t>(corner)]));
+            record.faces.push_back(static_cast<uint32_t>(record.split ? base + corner : cp[static_cast<size_t>(corner)]));
         // A face whose vertex normals all equal its own normal is flat and
         // gets a smoothing group of its own; the others share group 1.
         const YVector4& pa = walk.points[cp[static_cast<size_t>(a)]];
@@ -367,7 +418,7 @@ void YMoxWriter3ds::AddTriangles(FaceWalk& walk, int polygon, int base)
     }
 }
 
-void YMoxWriter3ds::MakeMaterialGroups(YMoxMesh& mesh, MeshRecord& record)
+void YMoxWriter3ds::MakeMaterialGroups(YMoxMesh& mesh, MeshRecord& record, MaterialNames& names)
 {
     // A texture index counts when layer 0 holds a texture there; the face's
     // combination is then its material with the textures it has, the first
@@ -392,7 +443,11 @@ void YMoxWriter3ds::MakeMaterialGroups(YMoxMesh& mesh, MeshRecord& record)
     for (auto& [key, faces] : combinations) {
         const MaterialKey material{std::get<0>(key), std::get<1>(key) < textures ? std::get<1>(key) : -1,
                                    std::get<2>(key) < textures ? std::get<2>(key) : -1};
-        record.groups.push_back({WriteMaterial(mesh, record, material), std::move(faces)});
+        // The parts of a split mesh share their materials.
+        auto found = names.find(key);
+        if (found == names.end())
+            found = names.emplace(key, WriteMaterial(mesh, record, material)).first;
+        record.groups.push_back({found->second, std::move(faces)});
     }
 }
 
@@ -435,7 +490,7 @@ void YMoxWriter3ds::WriteMeshObject(const MeshRecord& record, const std::string&
     out.PutU16(static_cast<uint16_t>(faceCount));
     for (size_t f = 0; f < faceCount; ++f) {
         for (int corner = 0; corner < 3; ++corner)
-            out.PutU16(record.faces[f * 3 + static_cast<size_t>(corner)]);
+            out.PutU16(static_cast<uint16_t>(record.faces[f * 3 + static_cast<size_t>(corner)]));
         out.PutU16(tds::kFaceAllEdges);
     }
     for (const MeshRecord::Group& group : record.groups) {

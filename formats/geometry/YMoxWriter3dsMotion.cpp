@@ -14,8 +14,14 @@
 namespace {
 
 constexpr double kDegrees = 180.0 / M_PI;
-// Below this an angle and its axis are no rotation.
-constexpr double kNoTurn = 1e-5;
+// Below this a scaling is no scaling at all.
+constexpr double kNoScale = 1e-5;
+// Below this the sine of half a turn between two keys is no turn: the keys
+// are relative, so anything larger must be kept or a slow spin is lost.
+constexpr double kNoTurnSine = 1e-12;
+// Degrees per radian of a camera's bank: the rounded 180 / 3.1416 that
+// rolls in these files have always carried.
+constexpr double kBankDegrees = 57.29564553093965;
 // Distance of a made-up target from its light or camera.
 constexpr double kTargetDistance = 10.0;
 // A spot light's falloff when its cone is narrower.
@@ -150,7 +156,7 @@ void YMoxWriter3ds::PutRotationTrack(const Channel* xyz, int count)
         const double sine = std::sqrt(turn.x * turn.x + turn.y * turn.y + turn.z * turn.z);
         double angle = 2.0 * std::atan2(sine, turn.w);
         YMathVector3 axis(-1.0, 0.0, 0.0);
-        if (sine > 0.0 && std::fabs(angle) >= kNoTurn) {
+        if (sine > kNoTurnSine) {
             axis = YMathVector3(turn.x / sine, -turn.z / sine, turn.y / sine);
             angle = -angle;
         } else {
@@ -170,7 +176,7 @@ void YMoxWriter3ds::PutScaleTrack(const Channel* xyz, int count)
     PutTrackHeader(tds::kScaleTrack, count);
     for (int i = 0; i < count; ++i) {
         YVector4 s = ConvertScaling(Sample(xyz, FrameTime(i)));
-        if (std::fabs(s.x) < kNoTurn && std::fabs(s.y) < kNoTurn && std::fabs(s.z) < kNoTurn)
+        if (std::fabs(s.x) < kNoScale && std::fabs(s.y) < kNoScale && std::fabs(s.z) < kNoScale)
             s = YVector4(1.0, 1.0, 1.0, 0.0); // no scaling at all reads as a lost one
         PutKeyHeader(i);
         mKeyframer.PutFloat(s.x);
@@ -205,7 +211,7 @@ void YMoxWriter3ds::PutValueTrack(uint16_t chunk, const Channel& value, int coun
 
 // --- keyframer nodes ---------------------------------------------------------------------
 
-void YMoxWriter3ds::WriteObjectMotion(YMoxNode* node, bool dummy)
+void YMoxWriter3ds::WriteObjectMotion(YMoxNode* node, bool dummy, const std::string* objectName)
 {
     YVector4 t, r, s;
     node->GetLclTranslation(t);
@@ -221,7 +227,7 @@ void YMoxWriter3ds::WriteObjectMotion(YMoxNode* node, bool dummy)
     SetChannels(scaling, take ? take->GetScalingX() : nullptr, take ? take->GetScalingY() : nullptr,
                 take ? take->GetScalingZ() : nullptr, s, animate);
     const int count = KeyCount(node);
-    const std::string& name = NameOf(node);
+    const std::string& name = objectName ? *objectName : NameOf(node);
     BeginKeyframerNode(tds::kObjectNode, dummy ? tds::kDummyName : name, dummy ? name : std::string(),
                        ParentReference(node->GetParent(), true));
     mKeyframer.Begin(tds::kPivot);
@@ -430,7 +436,7 @@ std::vector<double> YMoxWriter3ds::CameraRoll(YMoxNode* node, YMoxCamera& camera
             const YMathVector3 z = Rotate(euler, YMathVector3(0.0, 0.0, 1.0));
             const YMathVector3 view = Rotate(euler, YMathVector3(kTargetDistance, 0.0, 0.0));
             const YMathVector3 side(-view.z, 0.0, view.x); // view x (0, 1, 0)
-            double bank = 90.0 - std::acos(std::fmax(-1.0, std::fmin(1.0, z.y))) * kDegrees;
+            double bank = 90.0 - std::acos(std::fmax(-1.0, std::fmin(1.0, z.y))) * kBankDegrees;
             if (z.x * side.x + z.y * side.y + z.z * side.z <= 0.0)
                 bank = -bank;
             value += bank;

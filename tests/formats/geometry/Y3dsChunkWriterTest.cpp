@@ -86,6 +86,24 @@ TEST(Y3dsChunkWriter, SplicesClosedChunks)
     EXPECT_EQ(whole.GetBytes(), Bytes({0x00, 0x40, 12, 0, 0, 0, 0x14, 0x40, 6, 0, 0, 0}));
 }
 
+TEST(Y3dsChunkWriter, PatchesValuesItHoldsOnly)
+{
+    tds::ChunkWriter out;
+    out.PutU16(0xFFFF);
+    out.PutU8(9);
+    out.PatchU16(1, 0x0201);
+    EXPECT_FALSE(out.HasError());
+    EXPECT_EQ(out.GetBytes(), Bytes({0xFF, 0x01, 0x02}));
+    for (size_t offset : {size_t(2), size_t(3), SIZE_MAX}) {
+        tds::ChunkWriter past;
+        past.PutU16(0);
+        past.PutU8(0);
+        past.PatchU16(offset, 0x0201);
+        EXPECT_TRUE(past.HasError()) << offset;
+        EXPECT_EQ(past.GetBytes(), Bytes({0, 0, 0})) << offset;
+    }
+}
+
 TEST(Y3dsChunkWriter, ReplacesTheFileOnlyAfterAWholeWrite)
 {
     moxtest::TempDir dir;

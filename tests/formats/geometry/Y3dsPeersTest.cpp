@@ -14,6 +14,8 @@
 #include "formats/geometry/DxfTestSupport.h"
 #include "formats/geometry/ThreeDsTestSupport.h"
 #include "scene/YMoxTakeNode.h"
+#include "scene/attributes/YMoxCamera.h"
+#include "scene/attributes/YMoxLight.h"
 #include "scene/attributes/YMoxNull.h"
 #include "support/FileBytes.h"
 #include "support/TempDir.h"
@@ -46,7 +48,7 @@ bool HasDump()
 }
 
 // Two meshes with materials under a group, a rotation animated 0, 10, 20
-// degrees about x.
+// degrees about x, a spot light and a camera looking at the first mesh.
 class Y3dsPeersTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -61,6 +63,18 @@ protected:
             {{0, 1, 2, 3}}, &red);
         dxftest::AddMeshNode(manager, quad, "Tri", {YVector4(0, 0, 1, 1), YVector4(1, 0, 1, 1), YVector4(0, 1, 1, 1)},
                              {{0, 1, 2}}, &green);
+        YMoxNode* spot = manager.CreateNode("Spot");
+        YMoxLight* light = manager.CreateLight();
+        spot->SetNodeAttribute(light);
+        light->SetLightType(eMoxLightSpot);
+        light->SetDefaultConeAngle(30.0);
+        spot->SetLclTranslation(YVector4(0, 100, 0, 1));
+        ASSERT_TRUE(group->AddChild(spot));
+        YMoxNode* camera = manager.CreateNode("Camera");
+        camera->SetNodeAttribute(manager.CreateCamera());
+        camera->SetLclTranslation(YVector4(0, 0, 200, 1));
+        ASSERT_TRUE(scene->GetRootNode()->AddChild(camera));
+        ASSERT_TRUE(camera->SetLookAtNode(quad));
         YFCurve* x = quad->GetCurrentTakeNode()->GetRotationX();
         const int64_t frame = YTime::GetFramePeriod(YTime::eFrames30);
         for (int i = 0; i < 3; ++i)
@@ -120,15 +134,32 @@ TEST_F(Y3dsPeersTest, ReadsTheSameMeshesAndMaterials)
     EXPECT_EQ(diffuse, (std::vector<std::string>{"(1.000000, 0.000000, 0.000000)", "(0.000000, 1.000000, 0.000000)"}));
 }
 
+TEST_F(Y3dsPeersTest, ReadsTheSameLightsAndCameras)
+{
+    SKIP_WITHOUT_DUMP();
+    const std::string out = Dump("-l -c");
+    // The camera stands at (0, 0, 200), written (0, -200, 0), and looks at
+    // the quad at the origin.
+    for (const char* line : {"  name:       Camera\n", "  position:   (0.000000, -200.000000, 0.000000)\n",
+                             "  target      (0.000000, 0.000000, 0.000000)\n", "  name:             Spot\n",
+                             "  spot_light:       yes\n", "  position          (0.000000, 0.000000, 100.000000)\n",
+                             "  spot              (0.000000, 0.000000, 90.000000)\n", "  hot_spot:         30.000000\n",
+                             "  fall_off:         45.000000\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << out;
+}
+
 TEST_F(Y3dsPeersTest, ReadsTheSameNodeTree)
 {
     SKIP_WITHOUT_DUMP();
     const std::string out = Dump("-n");
+    // The camera's target hangs under its look-at node's parent.
     EXPECT_NE(out.find("  $$$DUMMY [Group] (Object)\n"
+                       "    Camera (Target)\n"
                        "    Quad [] (Object)\n"
                        "      Tri [] (Object)\n"),
               std::string::npos)
         << out;
+    EXPECT_NE(out.find("\n  Camera (Camera)\n"), std::string::npos) << out;
 }
 
 TEST_F(Y3dsPeersTest, ReadsRotationKeysAsTurnsFromTheKeyBefore)

@@ -142,25 +142,49 @@ TEST_F(YMoxWriter3dsTest, GivesUniqueShortNamesAndLeavesTheSceneAlone)
     EXPECT_EQ(root->FindChild("LongNodeName", true) != nullptr, true);
 }
 
-TEST_F(YMoxWriter3dsTest, RefusesMeshesTheSixteenBitCountsCannotHold)
+TEST_F(YMoxWriter3dsTest, SplitsMeshesTheSixteenBitCountsCannotHold)
 {
+    // 65,536 points, of which the faces use 4; 70,000 faces over them.
     std::vector<YVector4> points(tds::kMaxCount + 1, YVector4(0, 0, 0, 1));
     points[1] = YVector4(1, 0, 0, 1);
     points[2] = YVector4(0, 1, 0, 1);
-    YMoxNode* big = AddMeshNode(manager, root, "Big", points, {{0, 1, 2}});
+    points[tds::kMaxCount] = YVector4(1, 1, 0, 1);
+    const YMoxColor red(1, 0, 0);
+    std::vector<std::vector<int>> triangles(70000, std::vector<int>{0, 1, 2});
+    triangles.back() = {2, 1, tds::kMaxCount};
+    YMoxNode* big = AddMeshNode(manager, root, "Big", points, triangles, &red);
     Triangle(big, "Small");
     const tdstest::WriteResult result = Write3ds(manager, scene, path);
     ASSERT_TRUE(result.written);
-    EXPECT_NE(result.message.find("\"Big\" has 65536 vertices"), std::string::npos) << result.message;
+    EXPECT_NE(result.message.find("\"Big\" has 65536 vertices and 70000 faces"), std::string::npos) << result.message;
     const std::string bytes = Bytes();
     const Chunk file = tdstest::Parse(bytes);
-    EXPECT_EQ(tdstest::FindObject(bytes, file, "Big"), nullptr);
-    ASSERT_NE(tdstest::FindObject(bytes, file, "Small"), nullptr);
-    // The node stays in the tree, without an object.
+    const Chunk* first = tdstest::FindObject(bytes, file, "Big");
+    const Chunk* second = tdstest::FindObject(bytes, file, "Big1");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const Chunk* firstMesh = first->Find(tds::kTriangleObject);
+    const Chunk* secondMesh = second->Find(tds::kTriangleObject);
+    EXPECT_EQ(tdstest::U16(bytes, firstMesh->Find(tds::kPointArray)->data), 3);
+    EXPECT_EQ(tdstest::U16(bytes, firstMesh->Find(tds::kFaceArray)->data), 65535);
+    EXPECT_EQ(tdstest::U16(bytes, secondMesh->Find(tds::kPointArray)->data), 4);
+    EXPECT_EQ(tdstest::U16(bytes, secondMesh->Find(tds::kFaceArray)->data), 70000 - 65535);
+    // The last face names the parts' own points: (2, 1, 3) of the second.
+    const Chunk* faces = secondMesh->Find(tds::kFaceArray);
+    const size_t last = faces->data + 2 + 8 * (70000 - 65535 - 1);
+    EXPECT_EQ(tdstest::U16(bytes, last), 2);
+    EXPECT_EQ(tdstest::U16(bytes, last + 4), 3);
+    // Both parts use the one material; the child hangs under the first part.
+    const Chunk* main = file.Find(tds::kMain);
+    EXPECT_EQ(main->Find(tds::kMeshData)->FindAll(tds::kMaterialEntry).size(), 1u);
+    EXPECT_EQ(tdstest::CString(bytes, faces->Find(tds::kMeshMaterialGroup)->data), "BigMaterial");
     const std::vector<const Chunk*> nodes = tdstest::KeyframerNodes(file);
-    ASSERT_EQ(nodes.size(), 2u);
+    ASSERT_EQ(nodes.size(), 3u);
     EXPECT_EQ(tdstest::ReadNodeHeader(bytes, *nodes[0]).name, "Big");
-    EXPECT_EQ(tdstest::ReadNodeHeader(bytes, *nodes[1]).parent, 0);
+    EXPECT_EQ(tdstest::ReadNodeHeader(bytes, *nodes[1]).name, "Big1");
+    EXPECT_EQ(tdstest::ReadNodeHeader(bytes, *nodes[1]).parent, -1);
+    EXPECT_EQ(tdstest::ReadNodeHeader(bytes, *nodes[2]).name, "Small");
+    EXPECT_EQ(tdstest::ReadNodeHeader(bytes, *nodes[2]).parent, 0);
 }
 
 TEST_F(YMoxWriter3dsTest, LeavesOutPolygonsNamingMissingPointsAndMaterialsOutOfRange)
@@ -406,6 +430,26 @@ TEST_F(YMoxWriter3dsTest, WritesEachRotationKeyRelativeToTheOneBefore)
     EXPECT_EQ(tdstest::U32(bytes, header->data + 3), 2u);
 }
 
+TEST_F(YMoxWriter3dsTest, KeepsTurnsTooSmallToSeeBetweenTwoKeys)
+{
+    // 0.0001 degrees a frame: each key's turn is tiny, their sum is not.
+    YMoxNode* node = Null(root, "Slow");
+    YFCurve* x = node->GetCurrentTakeNode()->GetRotationX();
+    const int64_t frame = YTime::GetFramePeriod(YTime::eFrames30);
+    for (int i = 0; i <= 100; ++i)
+        x->KeyAppend(YTime(i * frame), static_cast<float>(0.0001 * i));
+    ASSERT_TRUE(Write3ds(manager, scene, path).written);
+    const std::string bytes = Bytes();
+    const Chunk file = tdstest::Parse(bytes);
+    const std::vector<const Chunk*> nodes = tdstest::KeyframerNodes(file);
+    ASSERT_EQ(nodes.size(), 1u);
+    const std::vector<std::vector<float>> keys = tdstest::TrackValues(bytes, *nodes[0]->Find(tds::kRotationTrack), 4);
+    ASSERT_EQ(keys.size(), 101u);
+    EXPECT_NEAR(keys[1][0], -0.0001 * M_PI / 180.0, 1e-9);
+    EXPECT_NEAR(keys[1][1], 1.0, 1e-6);
+    EXPECT_NEAR(AccumulatedRotations(keys).back().x, 0.01, 1e-5);
+}
+
 TEST_F(YMoxWriter3dsTest, KeepsTheSpanOfATakeWhoseKeysStartLate)
 {
     YMoxNode* node = Null(root, "Late");
@@ -545,9 +589,24 @@ TEST_F(YMoxWriter3dsTest, GivesCamerasARollThatDoesNotDependOnWhereTheyStand)
         EXPECT_NEAR(tdstest::F32(bytes, record->data + 24), rolls.back(), 1e-5);
         root->RemoveChild(node);
     }
-    EXPECT_NEAR(rolls[0], -15.0f, 1e-4);
+    // The bank in degrees of 180 / 3.1416 per radian, as files carry it.
+    EXPECT_NEAR(rolls[0], 90.0 - 105.0 * M_PI / 3.1416, 1e-5);
     EXPECT_EQ(rolls[1], rolls[0]);
     EXPECT_EQ(rolls[2], rolls[0]);
+}
+
+TEST_F(YMoxWriter3dsTest, GivesALevelCameraTheRollFilesCarry)
+{
+    YMoxNode* node = manager.CreateNode("Level");
+    node->SetNodeAttribute(manager.CreateCamera());
+    ASSERT_TRUE(root->AddChild(node));
+    ASSERT_TRUE(Write3ds(manager, scene, path).written);
+    const std::string bytes = Bytes();
+    const Chunk file = tdstest::Parse(bytes);
+    const std::vector<const Chunk*> nodes = tdstest::KeyframerNodes(file);
+    ASSERT_EQ(nodes.size(), 2u);
+    ASSERT_EQ(nodes[0]->id, tds::kCameraNode);
+    EXPECT_NEAR(tdstest::TrackValues(bytes, *nodes[0]->Find(tds::kRollTrack), 1)[0][0], 0.000210459, 1e-7);
 }
 
 TEST_F(YMoxWriter3dsTest, HangsATargetUnderItsLookAtNodesOwnParent)
@@ -589,6 +648,28 @@ TEST_F(YMoxWriter3dsTest, HangsATargetUnderItsLookAtNodesOwnParent)
     // 40 degrees on a film twice as wide as high: about 72.1 across.
     EXPECT_NEAR(tdstest::TrackValues(bytes, *cameraNode->Find(tds::kFovTrack), 1)[1][0], 72.1, 0.05);
     EXPECT_FLOAT_EQ(fov->KeyGetValue(0), 40.0f);
+}
+
+TEST_F(YMoxWriter3dsTest, HangsATargetUnderAParentWrittenAfterItsCamera)
+{
+    YMoxNode* node = manager.CreateNode("Cam");
+    node->SetNodeAttribute(manager.CreateCamera());
+    ASSERT_TRUE(root->AddChild(node));
+    YMoxNode* rig = Null(root, "Rig");
+    YMoxNode* aim = Null(rig, "Aim");
+    ASSERT_TRUE(node->SetLookAtNode(aim));
+    ASSERT_TRUE(Write3ds(manager, scene, path).written);
+    const std::string bytes = Bytes();
+    const Chunk file = tdstest::Parse(bytes);
+    int target = -2, rigId = -3;
+    for (const Chunk* kf : tdstest::KeyframerNodes(file)) {
+        const tdstest::NodeHeader header = tdstest::ReadNodeHeader(bytes, *kf);
+        if (kf->id == tds::kTargetNode)
+            target = header.parent;
+        if (header.instance == "Rig")
+            rigId = header.id;
+    }
+    EXPECT_EQ(target, rigId);
 }
 
 TEST_F(YMoxWriter3dsTest, WritesPointLightsAsOmniLights)
@@ -643,6 +724,7 @@ TEST_F(YMoxWriter3dsTest, RefusesFoldersAndMissingScenes)
     EXPECT_FALSE(writer.Open(dir.Path().c_str()));
     EXPECT_EQ(writer.GetLastErrorID(), YMoxWriter::eFileNotOpened);
     EXPECT_FALSE(writer.Open(nullptr));
+    EXPECT_FALSE(writer.Open(dir.File("missing/out.3ds").c_str()));
     ASSERT_TRUE(writer.Open(path.c_str()));
     std::unique_ptr<YStreamOptions> options = writer.CreateOptions();
     EXPECT_FALSE(writer.Write(nullptr, options.get()));
