@@ -122,6 +122,7 @@ bool YMoxWriter3ds::Write(YMoxScene* scene, YStreamOptions* options)
     mKeyframer.Clear();
     mNames.clear();
     mNodeIds.clear();
+    mTargetsOnly.clear();
     mLateParents.clear();
     mMaterialNames.reset();
     mNodeNames.reset();
@@ -241,8 +242,30 @@ YMoxWriter3ds::Transform YMoxWriter3ds::NodeTransform(YMoxNode* node) const
     return transform;
 }
 
+void YMoxWriter3ds::FindTargetsOnly(YMoxNode* root)
+{
+    mTargetsOnly.clear();
+    std::vector<YMoxNode*> open{root};
+    while (!open.empty()) {
+        YMoxNode* node = open.back();
+        open.pop_back();
+        if (!node)
+            continue;
+        const int type = AttributeType(node);
+        const bool spot = type == eMoxAttributeLight &&
+                          static_cast<YMoxLight*>(node->GetNodeAttribute())->GetLightType() == eMoxLightSpot;
+        YMoxNode* lookAt = node->GetLookAtNode();
+        if (lookAt && lookAt->GetChildCount() == 0 &&
+            ((type == eMoxAttributeCamera && mCamera) || (spot && mLights)))
+            mTargetsOnly.insert(lookAt);
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            open.push_back(node->GetChild(i));
+    }
+}
+
 void YMoxWriter3ds::WalkNodes(YMoxNode* root)
 {
+    FindTargetsOnly(root);
     // Parents before children, in child order, with a stack of its own so
     // that a deep chain is safe.
     std::vector<YMoxNode*> open{root};
@@ -289,7 +312,7 @@ void YMoxWriter3ds::WriteNode(YMoxNode* node)
         mMasterScale = scaling.x * kInchesPerCentimetre;
         return;
     }
-    if (node->GetParent() || mCreateReferenceNode)
+    if ((node->GetParent() || mCreateReferenceNode) && !mTargetsOnly.count(node))
         WriteDummyNode(node);
 }
 

@@ -103,6 +103,9 @@ private:
     void NameObjects(YMoxScene& scene);
     void ComputeSpan(YMoxScene& scene);
     void WalkNodes(YMoxNode* root);
+    // Look-at nodes without children of cameras and spots the file holds:
+    // their target nodes carry them, so they write no dummy of their own.
+    void FindTargetsOnly(YMoxNode* root);
     void WriteNode(YMoxNode* node);
     void WriteGeometryNode(YMoxNode* node, const Transform& transform);
     void WriteDummyNode(YMoxNode* node);
@@ -208,6 +211,7 @@ private:
     std::string mRootName;            // the scene root's 3DS name
     std::unordered_set<std::string> mMaterialsWritten;      // material names already in the file
     std::unordered_map<std::string, int> mNodeIds;          // keyframer reference -> node id
+    std::unordered_set<const YMoxNode*> mTargetsOnly;       // see FindTargetsOnly
     // Parent ids left unlinked: their offset in mKeyframer and the reference.
     std::vector<std::pair<size_t, std::string>> mLateParents;
     int mNextNodeId = 0;

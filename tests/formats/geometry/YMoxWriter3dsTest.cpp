@@ -672,6 +672,34 @@ TEST_F(YMoxWriter3dsTest, HangsATargetUnderAParentWrittenAfterItsCamera)
     EXPECT_EQ(target, rigId);
 }
 
+TEST_F(YMoxWriter3dsTest, LetsTheTargetCarryALookAtNodeWithoutChildren)
+{
+    // Aim is only the camera's target: the target node carries it. Hub has
+    // a child, whose parent link needs Hub's dummy.
+    YMoxNode* aim = Null(root, "Aim");
+    YMoxNode* hub = Null(root, "Hub");
+    Null(hub, "Leaf");
+    for (const char* name : {"CamA", "CamB"}) {
+        YMoxNode* node = manager.CreateNode(name);
+        node->SetNodeAttribute(manager.CreateCamera());
+        ASSERT_TRUE(root->AddChild(node));
+        ASSERT_TRUE(node->SetLookAtNode(name[3] == 'A' ? aim : hub));
+    }
+    ASSERT_TRUE(Write3ds(manager, scene, path).written);
+    const std::string bytes = Bytes();
+    const Chunk file = tdstest::Parse(bytes);
+    std::vector<std::string> dummies;
+    int targets = 0;
+    for (const Chunk* kf : tdstest::KeyframerNodes(file)) {
+        const tdstest::NodeHeader header = tdstest::ReadNodeHeader(bytes, *kf);
+        if (kf->id == tds::kObjectNode)
+            dummies.push_back(header.instance);
+        targets += kf->id == tds::kTargetNode;
+    }
+    EXPECT_EQ(dummies, (std::vector<std::string>{"Hub", "Leaf"}));
+    EXPECT_EQ(targets, 2);
+}
+
 TEST_F(YMoxWriter3dsTest, WritesPointLightsAsOmniLights)
 {
     YMoxNode* node = manager.CreateNode("Bulb");
