@@ -326,10 +326,11 @@ bool YMoxReader3ds::CreateAttributes()
         if (camera) {
             camera->SetNearPlane(record.nearRange * mScale);
             camera->SetFarPlane(record.farRange * mScale * 10.0);
-            // The field of view is positive and finite by the time it is
-            // here; the lens is its 35 mm equivalent.
-            camera->SetFocalLength(tds::kLensTimesFieldOfView / record.fieldOfView);
-            camera->SetApertureMode(1);
+            // The file's view is the horizontal one (positive and finite by
+            // the time it is here); the focal length is the one that gives it
+            // across the camera's film, so that lens and view agree.
+            camera->SetApertureMode(eMoxApertureHorizontal);
+            camera->SetFocalLengthFromFieldOfView(record.fieldOfView);
             if (mDatabase->hasBackground) {
                 const Y3dsColor& back = mDatabase->background;
                 camera->SetBackgroundColorChannel(YMoxColor(back.red, back.green, back.blue));

@@ -131,8 +131,9 @@ void YMoxReader3ds::ReadPositionTrack(YMoxNode& node, const Y3dsTrack& track)
                           take ? take->GetTranslationZ() : nullptr};
     const double unit = mCreateReferenceNode ? 1.0 : mScale;
     auto convert = [unit](const float* p) { return YVector4(p[0] * unit, p[2] * unit, -p[1] * unit, 0.0); };
-    if (mAnim && track.GetCount() > 1) {
-        const std::vector<int> keys = AcceptedKeys(track);
+    // A track whose every key is dropped counts as one without keys.
+    const std::vector<int> keys = mAnim && track.GetCount() > 1 ? AcceptedKeys(track) : std::vector<int>();
+    if (!keys.empty()) {
         std::vector<YVector4> values;
         values.reserve(keys.size());
         for (int k : keys)
@@ -155,8 +156,8 @@ void YMoxReader3ds::ReadRotationTrack(YMoxNode& node, const Y3dsTrack& track)
     YMoxTakeNode* take = node.GetCurrentTakeNode();
     YFCurve* curves[3] = {take ? take->GetRotationX() : nullptr, take ? take->GetRotationY() : nullptr,
                           take ? take->GetRotationZ() : nullptr};
-    if (mAnim && track.GetCount() > 1) {
-        const std::vector<int> keys = AcceptedKeys(track);
+    const std::vector<int> keys = mAnim && track.GetCount() > 1 ? AcceptedKeys(track) : std::vector<int>();
+    if (!keys.empty()) {
         std::vector<YVector4> values;
         values.reserve(keys.size());
         // Each key turns on from the one before it.
@@ -191,8 +192,8 @@ void YMoxReader3ds::ReadScaleTrack(YMoxNode& node, const Y3dsTrack& track)
     YFCurve* curves[3] = {take ? take->GetScalingX() : nullptr, take ? take->GetScalingY() : nullptr,
                           take ? take->GetScalingZ() : nullptr};
     auto convert = [](const float* s) { return YVector4(s[0], s[2], s[1], 0.0); };
-    if (mAnim && track.GetCount() > 1) {
-        const std::vector<int> keys = AcceptedKeys(track);
+    const std::vector<int> keys = mAnim && track.GetCount() > 1 ? AcceptedKeys(track) : std::vector<int>();
+    if (!keys.empty()) {
         std::vector<YVector4> values;
         values.reserve(keys.size());
         for (int k : keys)

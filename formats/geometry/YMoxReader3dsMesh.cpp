@@ -71,10 +71,11 @@ void YMoxReader3ds::BuildControlPoints(const Y3dsMeshRecord& record, std::vector
     std::vector<Entry> entries(vertexCount);
     for (size_t f = 0; f < faceCount; ++f) {
         const uint32_t groups = record.smoothing[f];
+        const uint16_t* corners = record.faces[f].vertices;
+        if (corners[0] >= vertexCount || corners[1] >= vertexCount || corners[2] >= vertexCount)
+            continue; // the face is dropped where it is used, and splits no point
         for (int corner = 0; corner < 3; ++corner) {
-            const int v = record.faces[f].vertices[corner];
-            if (static_cast<size_t>(v) >= vertexCount)
-                continue; // the face is dropped where it is used
+            const int v = corners[corner];
             int at = v;
             int last = v;
             int found = -1;

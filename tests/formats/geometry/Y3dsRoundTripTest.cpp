@@ -77,7 +77,11 @@ protected:
         YMoxNode* target = manager.CreateNode("Eye.Target");
         EXPECT_TRUE(root->AddChild(eye));
         EXPECT_TRUE(root->AddChild(target));
-        eye->SetNodeAttribute(manager.CreateCamera());
+        YMoxCamera* camera = manager.CreateCamera();
+        eye->SetNodeAttribute(camera);
+        // A lens that gives the camera's view (the defaults of the two do
+        // not quite agree, and the file holds one value for both).
+        camera->SetFocalLengthFromFieldOfView(camera->GetFieldOfViewChannel());
         target->SetNodeAttribute(manager.CreateMarker());
         eye->SetLclTranslation(YVector4(0, 0, 100, 0));
         EXPECT_TRUE(eye->SetLookAtNode(target));
@@ -126,8 +130,6 @@ TEST_F(Y3dsRoundTripTest, ReadsBackWhatTheFormatHolds)
         int seen = 0;
     };
     Expected expected[] = {
-        {R"re(root: child "Model::Eye\.Tar" not expected)re",
-         "a look-at node is the camera's target and also a dummy node, its name cut to 7 characters"},
         {R"re(Model::Body(/Model::Arm)? take/default take/Transform/[TRS]/[XYZ]: key count [03] != 21)re",
          "an animated node comes back keyed at every frame on all nine transform curves"},
         {R"re(Model::Body: control point count 4 != 6|Model::Body layer 0 (normals|uvs): direct count 4 != 6)re",
@@ -142,8 +144,9 @@ TEST_F(Y3dsRoundTripTest, ReadsBackWhatTheFormatHolds)
          "a light's colour comes back as one key at frame 0"},
         {R"re(Model::Eye take/default take/(FieldOfView|Roll): key count 0 != 1)re",
          "a camera's field of view and roll come back as one key at frame 0"},
-        {R"re(Model::Eye (take/Default/FieldOfView: curve default|attribute: property "(FieldOfView|FocalLength|ApertureMode|FarPlane)").*)re",
-         "a camera comes back with the horizontal view and the ranges the file keeps"},
+        {R"re(Model::Eye (take/Default/FieldOfView: curve default|attribute: property "(FieldOfView|ApertureMode|FarPlane)").*)re",
+         "the file holds the view across: the camera comes back in horizontal mode with that view (the same "
+         "picture on its film), and with the ranges the file keeps"},
     };
     std::vector<std::string> unexpected;
     for (const std::string& difference : differences) {

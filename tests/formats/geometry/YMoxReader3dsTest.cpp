@@ -2,7 +2,9 @@
 // animation tracks, and a table of hostile files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -342,7 +344,10 @@ TEST_F(Reader3dsTest, LightsAndCamerasWithoutKeyframerTakeTheMeshSectionValues)
     auto* camera = static_cast<YMoxCamera*>(cam->GetCamera());
     ASSERT_NE(camera, nullptr);
     EXPECT_NEAR(camera->GetFieldOfViewChannel(), 50.0, 1e-4); // 2400 / 48 mm
-    EXPECT_NEAR(camera->GetFocalLength(), 48.0, 1e-4);
+    // The file's view is across; the lens gives that view on the camera's
+    // own film.
+    EXPECT_EQ(camera->GetApertureMode(), eMoxApertureHorizontal);
+    EXPECT_NEAR(camera->ComputeFieldOfView(), 50.0, 1e-4);
     ASSERT_NE(cam->GetLookAtNode(), nullptr);
     ExpectPoint(cam->GetLclTranslation(t), 0, 0, 10);
 }
@@ -602,6 +607,12 @@ std::vector<HostileCase> HostileCases()
     std::string longChild = good;
     const size_t triangle = named + 6 + 4; // after "Tri\0"
     longChild = WithLength(longChild, triangle, 4000);
+    // Every key at the first frame there is: none can be accepted.
+    const std::string lowKeys = tdsread::Node(
+        tds::kObjectNode, 0, "Tri", tds::kNoParent,
+        Track(tds::kPositionTrack, {{INT32_MIN, {1, 2, 3}}, {INT32_MIN, {4, 5, 6}}}) +
+            Track(tds::kRotationTrack, {{INT32_MIN, {1, 0, 0, 1}}, {INT32_MIN, {1, 0, 0, 1}}}) +
+            Track(tds::kScaleTrack, {{INT32_MIN, {1, 2, 3}}, {INT32_MIN, {4, 5, 6}}}));
     std::string deep;
     for (int d = 0; d < 200; ++d)
         deep = tdsread::Chunk(tds::kMeshData, deep);
@@ -621,6 +632,7 @@ std::vector<HostileCase> HostileCases()
         {"a key count beyond its chunk", tdsread::File(mesh, manyKeys), false, "count"},
         {"smoothing words beyond the faces", tdsread::File(longSmoothing.Bytes()), true, ""},
         {"a second face array without smoothing", tdsread::File(twoFaceArrays.Bytes()), true, ""},
+        {"keys all at the first frame", tdsread::File(mesh, lowKeys), true, ""},
         {"a face vertex out of range", tdsread::File(badFace), true, "Faces naming vertices"},
         {"a group face out of range", tdsread::File(badGroup), true, "Material groups naming faces"},
         {"a node its own parent", tdsread::File(mesh, selfParent), true, "as parent were put at the top"},
@@ -649,12 +661,17 @@ TEST_F(Reader3dsTest, HostileFilesFailCleanlyOrDropWhatTheyBreak)
             YMoxNode* node = open.back();
             open.pop_back();
             ++seen;
-            if (YMoxMesh* mesh = MeshOf(node))
+            // and (the files here use every vertex) no point is left unused.
+            if (YMoxMesh* mesh = MeshOf(node)) {
+                std::vector<bool> used(static_cast<size_t>(mesh->GetControlPointsCount()), false);
                 for (int p = 0; p < mesh->GetPolygonCount(); ++p)
                     for (int v = 0; v < 3; ++v) {
                         const int point = mesh->GetPolygonVertex(p, v);
-                        EXPECT_TRUE(point >= 0 && point < mesh->GetControlPointsCount());
+                        ASSERT_TRUE(point >= 0 && point < mesh->GetControlPointsCount());
+                        used[static_cast<size_t>(point)] = true;
                     }
+                EXPECT_EQ(std::count(used.begin(), used.end(), false), 0);
+            }
             for (int i = 0; i < node->GetChildCount(); ++i)
                 open.push_back(node->GetChild(i));
         }
