@@ -633,6 +633,8 @@ std::vector<HostileCase> HostileCases()
         {"smoothing words beyond the faces", tdsread::File(longSmoothing.Bytes()), true, ""},
         {"a second face array without smoothing", tdsread::File(twoFaceArrays.Bytes()), true, ""},
         {"keys all at the first frame", tdsread::File(mesh, lowKeys), true, ""},
+        {"fewer texture vertices than vertices",
+         tdsread::File(tdsread::MeshObject("Tri", kTriangle, {{0, 1, 2}}, {{0.5f, 0.5f}})), true, ""},
         {"a face vertex out of range", tdsread::File(badFace), true, "Faces naming vertices"},
         {"a group face out of range", tdsread::File(badGroup), true, "Material groups naming faces"},
         {"a node its own parent", tdsread::File(mesh, selfParent), true, "as parent were put at the top"},
