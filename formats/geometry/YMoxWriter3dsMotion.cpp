@@ -398,10 +398,14 @@ std::vector<double> YMoxWriter3ds::CameraFieldOfView(YMoxNode* node, YMoxCamera&
     YFCurve* curve = mAnimate && take ? take->GetFieldOfView() : nullptr;
     std::vector<double> values(static_cast<size_t>(count));
     if (curve && curve->KeyGetCount() > 0) {
-        // The keyed field of view, converted as it is sampled: the scene's
-        // curve keeps its values.
-        for (int i = 0; i < count; ++i)
-            values[static_cast<size_t>(i)] = horizontal(curve->Evaluate(FrameTime(i)));
+        // The keyed field of view, converted as it is sampled (the scene's
+        // curve keeps its values); a camera in horizontal mode keys the view
+        // across already.
+        const bool across = camera.GetApertureMode() == eMoxApertureHorizontal;
+        for (int i = 0; i < count; ++i) {
+            const double value = curve->Evaluate(FrameTime(i));
+            values[static_cast<size_t>(i)] = across ? value : horizontal(value);
+        }
         return values;
     }
     double still = 0.0;

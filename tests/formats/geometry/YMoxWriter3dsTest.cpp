@@ -648,6 +648,17 @@ TEST_F(YMoxWriter3dsTest, HangsATargetUnderItsLookAtNodesOwnParent)
     // 40 degrees on a film twice as wide as high: about 72.1 across.
     EXPECT_NEAR(tdstest::TrackValues(bytes, *cameraNode->Find(tds::kFovTrack), 1)[1][0], 72.1, 0.05);
     EXPECT_FLOAT_EQ(fov->KeyGetValue(0), 40.0f);
+    // In horizontal mode the keys are the view across already.
+    camera->SetApertureMode(eMoxApertureHorizontal);
+    ASSERT_TRUE(Write3ds(manager, scene, path).written);
+    const std::string again = Bytes();
+    const Chunk parsed = tdstest::Parse(again);
+    const Chunk* across = nullptr;
+    for (const Chunk* kf : tdstest::KeyframerNodes(parsed))
+        if (kf->id == tds::kCameraNode)
+            across = kf->Find(tds::kFovTrack);
+    ASSERT_NE(across, nullptr);
+    EXPECT_FLOAT_EQ(tdstest::TrackValues(again, *across, 1)[1][0], 40.0f);
 }
 
 TEST_F(YMoxWriter3dsTest, HangsATargetUnderAParentWrittenAfterItsCamera)
