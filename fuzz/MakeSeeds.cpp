@@ -66,6 +66,7 @@
 #include "scene/attributes/YMoxMarker.h"
 #include "scene/attributes/YMoxNull.h"
 #include "scene/attributes/YMoxSkeleton.h"
+#include "formats/geometry/ThreedsReadSupport.h"
 #include "scene/node/YMoxNode.h"
 #include "support/TempDir.h"
 
@@ -1184,6 +1185,60 @@ void ObjReaderSeeds(SeedFolder& out)
     }
 }
 
+// --- 3DS -------------------------------------------------------------------------------
+
+// Hand-made files of the records the reader knows, and the small real files
+// scripts/setup took out of their packages.
+void ThreedsReaderSeeds(SeedFolder& out)
+{
+    using tdsread::ChunkBytes;
+    const std::vector<std::vector<float>> square = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    const std::string materials = tdsread::Material("Red", 255, 0, 0, "red.tif") +
+                                  tdsread::Material("Both", 0, 0, 255, "a.tif", "b.tif");
+    const std::string mesh = tdsread::MeshObject("Sq", square, {{0, 1, 2, 1}, {0, 2, 3, 2}},
+                                                 {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, true,
+                                                 {{"Red", {0}}, {"Both", {1}}},
+                                                 {1, 0, 0, 0, 1, 0, 0, 0, 1, 2, 3, 4});
+    out.Add(tdsread::File(materials + mesh));
+    const std::string tracks =
+        tdsread::Track(tds::kPositionTrack, {{0, {0, 0, 0}}, {10, {1, 2, 3}, tds::kKeyTension, {0.5f}}}) +
+        tdsread::Track(tds::kRotationTrack, {{0, {0, 0, 0, 1}}, {10, {1.5f, 0, 0, 1}}}) +
+        tdsread::Track(tds::kScaleTrack, {{0, {1, 1, 1}}, {20, {2, 2, 2}}});
+    const std::string dummy = tdsread::Node(
+        tds::kObjectNode, 0, "$$$DUMMY", tds::kNoParent,
+        ChunkBytes().Begin(tds::kInstanceName).String("Group").End().Bytes());
+    const std::string pivot = ChunkBytes().Begin(tds::kPivot).Floats({0.5f, 0, 0}).End().Bytes();
+    out.Add(tdsread::File(materials + mesh, dummy + tdsread::Node(tds::kObjectNode, 1, "Sq", 0, pivot + tracks)));
+    // A light, a spot and a camera with their nodes and targets.
+    ChunkBytes scene;
+    scene.Begin(tds::kNamedObject).String("Bulb").Begin(tds::kDirectLight).Floats({0, 0, 5});
+    scene.Begin(tds::kColorFloat).Floats({1, 1, 0}).End().Begin(tds::kLightMultiplier).Float(2).End().End().End();
+    scene.Begin(tds::kNamedObject).String("Spot").Begin(tds::kDirectLight).Floats({0, 5, 5});
+    scene.Begin(tds::kSpotlight).Floats({0, 0, 0, 20, 30});
+    scene.Begin(tds::kSpotProjector).String("slide.tif").End().End().End().End();
+    scene.Begin(tds::kNamedObject).String("Cam").Begin(tds::kCamera).Floats({0, -10, 2, 0, 0, 0, 0, 35});
+    scene.Begin(tds::kCameraRanges).Floats({1, 500}).End().End().End();
+    ChunkBytes keyframer;
+    keyframer.Begin(tds::kKeyframerHeader).U16(5).String("").U32(60).End();
+    const std::string keyed = keyframer.Bytes() +
+        tdsread::Node(tds::kLightNode, 0, "Bulb", tds::kNoParent,
+                      tdsread::Track(tds::kColorTrack, {{0, {1, 0, 0}}, {30, {0, 1, 0}}})) +
+        tdsread::Node(tds::kSpotlightNode, 1, "Spot", 0,
+                      tdsread::Track(tds::kHotspotTrack, {{0, {10}}, {15, {25}}})) +
+        tdsread::Node(tds::kLightTargetNode, 2, "Spot", tds::kNoParent) +
+        tdsread::Node(tds::kCameraNode, 3, "Cam", tds::kNoParent,
+                      tdsread::Track(tds::kFovTrack, {{0, {45}}, {30, {60}}}) +
+                          tdsread::Track(tds::kRollTrack, {{0, {0}}, {30, {15}}})) +
+        tdsread::Node(tds::kTargetNode, 4, "Cam", 3);
+    out.Add(tdsread::File(scene.Bytes()));
+    out.Add(tdsread::File(scene.Bytes(), keyed));
+    std::error_code missing;
+    const fs::path real = fs::path(MOX_SOURCE_DIR) / "build" / "real-files";
+    for (const auto& entry : fs::recursive_directory_iterator(real, missing))
+        if (entry.is_regular_file() && entry.path().extension() == ".3ds" && entry.file_size() <= (64 << 10))
+            out.Add(ReadBytes(entry.path().string()));
+}
+
 // --- DXF -------------------------------------------------------------------------------
 
 void DxfReaderSeeds(SeedFolder& out)
@@ -1461,6 +1516,7 @@ int main(int argc, char** argv)
         {"htrreader", HtrReaderSeeds},
         {"bvhreader", BvhReaderSeeds},
         {"asfreader", AsfReaderSeeds},         {"amcreader", AmcReaderSeeds},
+        {"threedsreader", ThreedsReaderSeeds},
     };
     for (const auto& m : makers) {
         SeedFolder out(root, m.target);

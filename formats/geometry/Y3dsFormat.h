@@ -23,6 +23,22 @@ constexpr int kMaterialNameLength = 15;
 constexpr int kMapNameLength = 12;
 constexpr int kParentReferenceLength = 20;
 
+// Values the file fixes.
+constexpr uint32_t kFileVersion = 3;      // in kVersion
+constexpr uint32_t kMeshSectionVersion = 3; // in kMeshVersion
+constexpr uint16_t kKeyframerRevision = 5;  // in kKeyframerHeader
+constexpr uint16_t kNoParent = 0xFFFF;      // parent id of a top-level node
+// The name of a keyframer node without an object of its own; its instance
+// name tells such nodes apart, and children name it "$$$DUMMY.<instance>".
+constexpr const char* kDummyName = "$$$DUMMY";
+constexpr char kInstanceSeparator = '.';
+// A camera's lens (millimetres) times its field of view (degrees).
+constexpr double kLensTimesFieldOfView = 2400.0;
+// Frames per second of the keyframer's frame numbers.
+constexpr int kFramesPerSecond = 30;
+// Face flag word: all three edges visible.
+constexpr uint16_t kFaceAllEdges = 7;
+
 // File, version and mesh section.
 constexpr uint16_t kMain = 0x4D4D;
 constexpr uint16_t kVersion = 0x0002;
@@ -61,6 +77,7 @@ constexpr uint16_t kMeshColor = 0x4165;
 constexpr uint16_t kDirectLight = 0x4600;
 constexpr uint16_t kSpotlight = 0x4610;
 constexpr uint16_t kLightOff = 0x4620;
+constexpr uint16_t kSpotProjector = 0x4653;
 constexpr uint16_t kSpotRoll = 0x4656;
 constexpr uint16_t kLightMultiplier = 0x465B;
 constexpr uint16_t kCamera = 0x4700;
@@ -87,6 +104,9 @@ constexpr uint16_t kMapVScale = 0xA356;
 constexpr uint16_t kMapUOffset = 0xA358;
 constexpr uint16_t kMapVOffset = 0xA35A;
 constexpr uint16_t kMapRotation = 0xA35C;
+// Bits of the map tiling word: a decal, and a map that does not repeat.
+constexpr uint16_t kMapTilingDecal = 0x0001;
+constexpr uint16_t kMapTilingNoRepeat = 0x0010;
 
 // Keyframer.
 constexpr uint16_t kKeyframer = 0xB000;
@@ -116,6 +136,12 @@ constexpr uint16_t kHotspotTrack = 0xB027;
 constexpr uint16_t kFalloffTrack = 0xB028;
 constexpr uint16_t kHideTrack = 0xB029;
 constexpr uint16_t kNodeId = 0xB030;
+
+// The take the keyframer's tracks become, the node that carries the unit
+// scale when asked for, and the suffix of camera and spot target nodes.
+constexpr const char kTakeName[] = "default take";
+constexpr const char kReferenceNodeName[] = "Mox_Root";
+constexpr const char kTargetSuffix[] = ".Target";
 
 // Key header spline flags: which of tension, continuity, bias, ease to and
 // ease from follow the frame number.
