@@ -3,6 +3,8 @@
 // in YMoxReader3dsNodes.cpp, tracks read in YMoxReader3dsAnimation.cpp.
 #include "formats/geometry/YMoxReader3ds.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <new>
 
@@ -309,6 +311,11 @@ bool YMoxReader3ds::CreateAttributes()
             ConvertMesh(record, *mesh);
         mMeshes.push_back(mesh);
     }
+    long long filePoints = 0;
+    for (const YMoxMesh* mesh : mMeshes)
+        filePoints += mesh ? mesh->GetControlPointsCount() : 0;
+    mCopiedPoints = 0;
+    mCopiedPointBudget = std::max(kMinCopiedPointBudget, kCopiedPointsPerFilePoint * filePoints);
     for (const Y3dsLightRecord& record : mDatabase->lights) {
         YMoxLight* light = mLights ? GetManager()->CreateLight() : nullptr;
         YMoxMarker* target = light && record.spot ? GetManager()->CreateMarker() : nullptr;

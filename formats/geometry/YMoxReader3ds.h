@@ -96,6 +96,15 @@ private:
     [[nodiscard]] bool BuildHierarchy();
     // The mesh of one keyframer instance, its pivot subtracted once.
     YMoxMesh* InstanceMesh(YMoxMesh& mesh, const float pivot[3]);
+    // Whether one more instance of the mesh may be made: the first takes
+    // the mesh itself, later ones copies, whose points all together stay
+    // within a budget (a small file naming one large mesh from many
+    // keyframer records would otherwise ask for any amount of memory).
+    bool InstanceFits(const YMoxMesh& mesh);
+    // The budget of copied points: this many times the file's own mesh
+    // points, and never below the minimum.
+    static constexpr long long kCopiedPointsPerFilePoint = 16;
+    static constexpr long long kMinCopiedPointBudget = 1000000;
 
     // Animation.
     void ReadMotions();
@@ -144,5 +153,7 @@ private:
     std::unordered_map<std::string, int> mMaterialByName; // first record of a name
     std::unordered_map<const YMoxMesh*, YVector4> mPivoted; // meshes placed, by the pivot taken off
     std::unordered_set<std::string> mReported;    // messages given once
+    long long mCopiedPoints = 0;                  // points of the instance copies made
+    long long mCopiedPointBudget = 0;             // at most this many
     YUniqueNameSet mNodeNames;
 };

@@ -148,6 +148,17 @@ YMoxMesh* YMoxReader3ds::InstanceMesh(YMoxMesh& mesh, const float pivot[3])
     return target;
 }
 
+bool YMoxReader3ds::InstanceFits(const YMoxMesh& mesh)
+{
+    if (mPivoted.find(&mesh) == mPivoted.end())
+        return true;
+    const long long points = mesh.GetControlPointsCount();
+    if (mCopiedPoints + points > mCopiedPointBudget)
+        return false;
+    mCopiedPoints += points;
+    return true;
+}
+
 bool YMoxReader3ds::CreateNodes()
 {
     const std::vector<Y3dsNodeRecord>& nodes = mDatabase->nodes;
@@ -169,7 +180,10 @@ bool YMoxReader3ds::CreateNodes()
                 return false;
             mNodes[i] = node;
             const int m = mGeometries ? Find(meshIndex, record.name) : -1;
-            if (m >= 0) {
+            if (m >= 0 && !InstanceFits(*mMeshes[m])) {
+                Report("Instances of a mesh beyond " + std::to_string(mCopiedPointBudget) +
+                       " copied points in all are read without their mesh");
+            } else if (m >= 0) {
                 YMoxMesh* mesh = InstanceMesh(*mMeshes[m], record.pivot);
                 if (!mesh) {
                     GetError().SetLastErrorID(eUnidentifiedError);

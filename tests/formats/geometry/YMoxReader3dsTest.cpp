@@ -297,6 +297,29 @@ TEST_F(Reader3dsTest, InstancesOfOneMeshEachTakeTheirPivotOffOnce)
     }
 }
 
+TEST_F(Reader3dsTest, CopiesOfOneMeshForManyInstancesStayWithinABudget)
+{
+    // A 1,000-point mesh named by 1,002 keyframer records: the first takes
+    // the mesh, the next 1,000 copies fill the budget of 1,000,000 points,
+    // and the last is read without a mesh.
+    std::vector<std::vector<float>> points;
+    for (int i = 0; i < 1000; ++i)
+        points.push_back({static_cast<float>(i), 0, 0});
+    std::string nodes;
+    for (uint16_t id = 0; id < 1002; ++id) {
+        const std::string name = "i" + std::to_string(id);
+        nodes += tdsread::Node(tds::kObjectNode, id, "Big", tds::kNoParent,
+                               ChunkBytes().Begin(tds::kInstanceName).String(name).End().Bytes());
+    }
+    const auto result = Read(tdsread::File(tdsread::MeshObject("Big", points, {{0, 1, 2}}), nodes));
+    ASSERT_TRUE(result.read) << result.errorText;
+    ASSERT_NE(Node("Big.i1000"), nullptr);
+    ASSERT_NE(MeshOf(Node("Big.i1000")), nullptr);
+    ASSERT_NE(Node("Big.i1001"), nullptr);
+    EXPECT_EQ(MeshOf(Node("Big.i1001")), nullptr);
+    EXPECT_NE(result.message.find("without their mesh"), std::string::npos) << result.message;
+}
+
 // --- lights and cameras ------------------------------------------------------------------
 
 std::string LightObject(const char* name, float multiplier, bool spot, float hotspot = 30.0f)
