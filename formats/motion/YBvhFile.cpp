@@ -242,6 +242,14 @@ bool YBvhFile::ReadMotionHeader(YStreamOptionsMotion* options)
     return true;
 }
 
+void YBvhFile::TakeFileTimeFrame(YStreamOptionsMotion* options)
+{
+    if (!options || options->GetFrameCount() > 0)
+        return;
+    ApplyFrameTime(options);
+    options->SetFrameCount(mFrameCount);
+}
+
 void YBvhFile::ApplyFrameTime(YStreamOptionsMotion* options)
 {
     if (!options)

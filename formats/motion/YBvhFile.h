@@ -61,6 +61,9 @@ public:
     // False when a row cannot be read (the curves keep the rows read) or
     // there is no memory for a key.
     [[nodiscard]] bool BuildAnimation(YStreamOptionsMotion* options);
+    // Options that ask for no frames (fresh ones) take the file's time
+    // frame: its rate (as the motion header gives it) and every frame.
+    void TakeFileTimeFrame(YStreamOptionsMotion* options);
 
     int GetJointCount() const { return static_cast<int>(mJoints.size()); }
     const YBvhJoint& GetJoint(int index) const { return mJoints[static_cast<size_t>(index)]; }

@@ -126,6 +126,7 @@ bool YMoxReaderBvh::ReadScene(YMoxScene* scene, YStreamOptions* options)
         return FailCorrupted();
     if (!CheckNames(reference, motion) || !PlaceSkeleton(scene, reference, motion))
         return false;
+    mFile->TakeFileTimeFrame(motion);
     if (!mFile->BuildAnimation(motion))
         return FailCorrupted();
     RecordTake(scene, takeName, motion);

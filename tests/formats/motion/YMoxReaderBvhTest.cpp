@@ -268,14 +268,21 @@ TEST_F(BvhReaderTest, OptionsBoundTheFramesRead)
     for (int i = 0; i < 100; ++i)
         rows += std::to_string(i) + " 0 0 0 0 0 0 0 0\n";
     moxtest::WriteAll(dir.File("walk.bvh"), kHierarchy + Motion(100, "0.04", rows));
-    for (const int asked : {40, 200}) {
+    // Options asking for no frames (fresh ones: -1 resets them) read every
+    // frame at the file's rate.
+    for (const int asked : {40, 200, 0, -1}) {
         YMoxObjectManager own;
         YMoxScene* target = own.CreateScene();
-        const auto result = bvhtest::Read(own, target, dir.File("walk.bvh"),
-                                          [asked](YStreamOptionsMotion& options) { options.SetFrameCount(asked); });
+        const auto result = bvhtest::Read(own, target, dir.File("walk.bvh"), [asked](YStreamOptionsMotion& options) {
+            if (asked < 0)
+                options.Reset();
+            else
+                options.SetFrameCount(asked);
+        });
         ASSERT_TRUE(result.read) << result.text;
-        const int expected = asked < 100 ? asked : 100;
+        const int expected = asked > 0 && asked < 100 ? asked : 100;
         EXPECT_EQ(result.options->GetFrameCount(), expected);
+        EXPECT_EQ(result.options->GetFrameRate(), 25.0);
         YMoxTakeNode* hips = bvhtest::Find(target, "Hips")->GetCurrentTakeNode();
         EXPECT_EQ(hips->GetTranslationX()->KeyGetCount(), expected);
         EXPECT_EQ(KeyValue(hips->GetTranslationX(), expected - 1), expected - 1.0);
