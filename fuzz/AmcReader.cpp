@@ -35,28 +35,6 @@ void CheckCurve(YFCurve* curve, size_t lines)
             moxfuzz::Fail("a key that is not a finite number");
 }
 
-void CheckScene(const YMoxScene& scene, size_t lines)
-{
-    std::vector<YMoxNode*> open{scene.GetRootNode()};
-    size_t reached = 0;
-    while (!open.empty()) {
-        YMoxNode* node = open.back();
-        open.pop_back();
-        if (!node)
-            continue;
-        // The skeleton has four bones, an end node for each leaf, and the
-        // reference node above them.
-        if (++reached > 16)
-            moxfuzz::Fail("more nodes than the skeleton makes");
-        if (YMoxTakeNode* take = node->GetCurrentTakeNode())
-            for (YFCurve* curve : {take->GetTranslationX(), take->GetTranslationY(), take->GetTranslationZ(),
-                                   take->GetRotationX(), take->GetRotationY(), take->GetRotationZ()})
-                CheckCurve(curve, lines);
-        for (int i = 0; i < node->GetChildCount(); ++i)
-            open.push_back(node->GetChild(i));
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -83,6 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t lines = 1;
     for (size_t i = 0; i < size; ++i)
         lines += data[i] == '\n' || data[i] == '\r';
-    CheckScene(*scene, lines);
+    // The skeleton has four bones, an end node for each leaf, and the
+    // reference node above them.
+    moxfuzz::WalkNodes(*scene, 16, "more nodes than the skeleton makes", [lines](YMoxNode& node) {
+        if (YMoxTakeNode* take = node.GetCurrentTakeNode())
+            for (YFCurve* curve : {take->GetTranslationX(), take->GetTranslationY(), take->GetTranslationZ(),
+                                   take->GetRotationX(), take->GetRotationY(), take->GetRotationZ()})
+                CheckCurve(curve, lines);
+    });
     return 0;
 }

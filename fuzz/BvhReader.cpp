@@ -18,28 +18,6 @@
 #include "scene/YMoxTakeNode.h"
 #include "scene/node/YMoxNode.h"
 
-namespace {
-
-void CheckScene(const YMoxScene& scene, size_t size)
-{
-    std::vector<YMoxNode*> open{scene.GetRootNode()};
-    size_t reached = 0;
-    while (!open.empty()) {
-        YMoxNode* node = open.back();
-        open.pop_back();
-        if (++reached > size + 2)
-            moxfuzz::Fail("more nodes than the file has bytes");
-        YMoxTakeNode* take = node->GetCurrentTakeNode();
-        YFCurve* curve = take ? take->GetRotationX() : nullptr;
-        if (curve && static_cast<size_t>(curve->KeyGetCount()) > size)
-            moxfuzz::Fail("more keys than the file has bytes");
-        for (int i = 0; i < node->GetChildCount(); ++i)
-            open.push_back(node->GetChild(i));
-    }
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string path = moxfuzz::WriteScratchFile("motion.bvh", data, size);
@@ -56,6 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!options)
         options = YStreamOptionsMotion::Create();
     static_cast<void>(reader.Read(scene, options.get()));
-    CheckScene(*scene, size);
+    moxfuzz::WalkNodes(*scene, size + 2, "more nodes than the file has bytes", [size](YMoxNode& node) {
+        YMoxTakeNode* take = node.GetCurrentTakeNode();
+        YFCurve* curve = take ? take->GetRotationX() : nullptr;
+        if (curve && static_cast<size_t>(curve->KeyGetCount()) > size)
+            moxfuzz::Fail("more keys than the file has bytes");
+    });
     return 0;
 }

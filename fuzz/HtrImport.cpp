@@ -32,23 +32,6 @@ void CheckCurves(YMoxNode& node, size_t limit)
             moxfuzz::Fail("a curve with more keys than the file has bytes");
 }
 
-void CheckScene(const YMoxScene& scene, size_t limit)
-{
-    std::vector<YMoxNode*> open{scene.GetRootNode()};
-    size_t reached = 0;
-    while (!open.empty()) {
-        YMoxNode* node = open.back();
-        open.pop_back();
-        if (!node)
-            continue;
-        if (++reached > limit)
-            moxfuzz::Fail("more nodes than the file has bytes, or a cycle");
-        CheckCurves(*node, limit);
-        for (int i = 0; i < node->GetChildCount(); ++i)
-            open.push_back(node->GetChild(i));
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -67,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static_cast<void>(manager.DestroyImporter(importer));
     // A segment takes a hierarchy line and a base-position line of the file
     // (its end node and the reference node come with it).
-    CheckScene(*scene, size + 2);
+    moxfuzz::WalkNodes(*scene, size + 2, "more nodes than the file has bytes, or a cycle",
+                       [size](YMoxNode& node) { CheckCurves(node, size + 2); });
     return 0;
 }

@@ -6,6 +6,7 @@
 // control points and UVs.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,43 +24,6 @@
 namespace {
 
 constexpr std::string_view kLibraryMark = "\n@@mtl@@\n";
-
-void CheckMesh(YMoxMesh& mesh)
-{
-    const int points = mesh.GetControlPointsCount();
-    const int uvs = mesh.GetTextureUVCount();
-    for (int p = 0; p < mesh.GetPolygonCount(); ++p) {
-        if (mesh.GetPolygonSize(p) < 3)
-            moxfuzz::Fail("a polygon of fewer than three vertices");
-        for (int v = 0; v < mesh.GetPolygonSize(p); ++v) {
-            const int point = mesh.GetPolygonVertex(p, v);
-            if (point < 0 || point >= points)
-                moxfuzz::Fail("a polygon vertex outside the control points");
-            const int uv = mesh.GetTextureUVIndex(p, v);
-            if (uvs > 0 && (uv < 0 || uv >= uvs))
-                moxfuzz::Fail("a polygon vertex outside the UVs");
-        }
-    }
-}
-
-void CheckScene(const YMoxScene& scene, size_t limit)
-{
-    std::vector<YMoxNode*> open{scene.GetRootNode()};
-    size_t reached = 0;
-    while (!open.empty()) {
-        YMoxNode* node = open.back();
-        open.pop_back();
-        if (!node)
-            continue;
-        if (++reached > limit)
-            moxfuzz::Fail("the node tree holds a cycle");
-        YMoxNodeAttribute* attribute = node->GetNodeAttribute();
-        if (attribute && attribute->GetAttributeType() == eMoxAttributeMesh)
-            CheckMesh(*static_cast<YMoxMesh*>(attribute));
-        for (int i = 0; i < node->GetChildCount(); ++i)
-            open.push_back(node->GetChild(i));
-    }
-}
 
 } // namespace
 
@@ -84,6 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         static_cast<void>(importer->Import(scene));
     static_cast<void>(manager.DestroyImporter(importer));
     // A node takes more than one byte of the file.
-    CheckScene(*scene, size + 2);
+    moxfuzz::WalkNodes(*scene, size + 2, "the node tree holds a cycle", [](YMoxNode& node) {
+        YMoxNodeAttribute* attribute = node.GetNodeAttribute();
+        if (attribute && attribute->GetAttributeType() == eMoxAttributeMesh)
+            moxfuzz::CheckMeshPolygons(*static_cast<YMoxMesh*>(attribute), 3, std::numeric_limits<int>::max());
+    });
     return 0;
 }

@@ -18,47 +18,6 @@
 #include "scene/attributes/YMoxNodeAttribute.h"
 #include "scene/node/YMoxNode.h"
 
-namespace {
-
-void CheckMesh(YMoxMesh& mesh)
-{
-    const int points = mesh.GetControlPointsCount();
-    const int uvs = mesh.GetTextureUVCount();
-    for (int p = 0; p < mesh.GetPolygonCount(); ++p) {
-        if (mesh.GetPolygonSize(p) != 3)
-            moxfuzz::Fail("a polygon that is not a triangle");
-        for (int v = 0; v < 3; ++v) {
-            const int point = mesh.GetPolygonVertex(p, v);
-            if (point < 0 || point >= points)
-                moxfuzz::Fail("a polygon vertex outside the control points");
-            const int uv = mesh.GetTextureUVIndex(p, v);
-            if (uvs > 0 && (uv < 0 || uv >= uvs))
-                moxfuzz::Fail("a polygon vertex outside the UVs");
-        }
-    }
-}
-
-void CheckScene(const YMoxScene& scene, size_t limit)
-{
-    std::vector<YMoxNode*> open{scene.GetRootNode()};
-    size_t reached = 0;
-    while (!open.empty()) {
-        YMoxNode* node = open.back();
-        open.pop_back();
-        if (!node)
-            continue;
-        if (++reached > limit)
-            moxfuzz::Fail("the node tree holds a cycle");
-        YMoxNodeAttribute* attribute = node->GetNodeAttribute();
-        if (attribute && attribute->GetAttributeType() == eMoxAttributeMesh)
-            CheckMesh(*static_cast<YMoxMesh*>(attribute));
-        for (int i = 0; i < node->GetChildCount(); ++i)
-            open.push_back(node->GetChild(i));
-    }
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string path = moxfuzz::WriteScratchFile("scene.3ds", data, size);
@@ -81,6 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static_cast<void>(manager.DestroyImporter(importer));
     // Every node takes at least a chunk header of the file, and a camera or
     // spot one more for its target; the producer cameras come on top.
-    CheckScene(*scene, size + 64);
+    moxfuzz::WalkNodes(*scene, size + 64, "the node tree holds a cycle", [](YMoxNode& node) {
+        YMoxNodeAttribute* attribute = node.GetNodeAttribute();
+        if (attribute && attribute->GetAttributeType() == eMoxAttributeMesh)
+            moxfuzz::CheckMeshPolygons(*static_cast<YMoxMesh*>(attribute), 3, 3);
+    });
     return 0;
 }
