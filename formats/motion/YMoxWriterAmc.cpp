@@ -7,6 +7,7 @@
 #include "formats/motion/YAmcFile.h"
 #include "formats/motion/YAmcFormat.h"
 #include "formats/motion/YMoxAsfScene.h"
+#include "formats/motion/YMoxWriterAsf.h"
 #include "kernel/YAllocationGuard.h"
 #include "kernel/YMatrix.h"
 #include "scene/YMoxScene.h"
@@ -78,15 +79,7 @@ bool YMoxWriterAmc::Close()
 
 std::unique_ptr<YStreamOptions> YMoxWriterAmc::CreateOptions()
 {
-    std::unique_ptr<YStreamOptionsMotion> options = YStreamOptionsMotion::Create();
-    if (!options)
-        return nullptr;
-    options->SetOption(YStreamOptionsMotion::eTranslation, 0);
-    options->SetOption(YStreamOptionsMotion::eExportFromGlobalPosition, 0);
-    options->SetOption(YStreamOptionsMotion::eExportRequireSingleRootNode, 1);
-    options->SetOption(YStreamOptionsMotion::eExportFrameRate, 1);
-    options->SetOption(YStreamOptionsMotion::eExportFrameRange, 0);
-    return options;
+    return YMoxWriterAsf::CreateAcclaimOptions();
 }
 
 bool YMoxWriterAmc::Write(YMoxScene* scene, YStreamOptions* options)

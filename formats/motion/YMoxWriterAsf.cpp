@@ -114,6 +114,11 @@ bool YMoxWriterAsf::IsOpen() const { return mFile != nullptr; }
 
 std::unique_ptr<YStreamOptions> YMoxWriterAsf::CreateOptions()
 {
+    return CreateAcclaimOptions();
+}
+
+std::unique_ptr<YStreamOptions> YMoxWriterAsf::CreateAcclaimOptions()
+{
     std::unique_ptr<YStreamOptionsMotion> options = YStreamOptionsMotion::Create();
     if (!options)
         return nullptr;

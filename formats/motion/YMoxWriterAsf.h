@@ -33,6 +33,9 @@ public:
     [[nodiscard]] bool Close() override;
     bool IsOpen() const override;
     [[nodiscard]] std::unique_ptr<YStreamOptions> CreateOptions() override;
+    // The default options of an ASF and of its AMC, which are written with
+    // one options object.
+    static std::unique_ptr<YStreamOptions> CreateAcclaimOptions();
     [[nodiscard]] bool Write(YMoxScene* scene, YStreamOptions* options) override;
 
 private:
