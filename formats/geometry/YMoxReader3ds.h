@@ -20,6 +20,7 @@
 // to Read; the file's records live only during Read. Not copyable.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -109,6 +110,10 @@ private:
     // Animation.
     void ReadMotions();
     void ReadTake(YMoxNode& node);
+    // Keys a vector track onto three curves; the value the node rests at:
+    // the first key kept, else the track's one value, else fallback.
+    YVector4 ReadVectorTrack(YFCurve* const* curves, const Y3dsTrack& track,
+                             const std::function<YVector4(const float*)>& convert, const YVector4& fallback);
     void ReadPositionTrack(YMoxNode& node, const Y3dsTrack& track);
     void ReadRotationTrack(YMoxNode& node, const Y3dsTrack& track);
     void ReadScaleTrack(YMoxNode& node, const Y3dsTrack& track);

@@ -3,6 +3,7 @@
 // node's and attribute's defaults.
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <unordered_map>
 
 #include "animation/YFCurve.h"
@@ -124,13 +125,9 @@ void YMoxReader3ds::ReadTake(YMoxNode& node)
     static_cast<void>(node.SetCurrentTakeNodeByName(tds::kTakeName));
 }
 
-void YMoxReader3ds::ReadPositionTrack(YMoxNode& node, const Y3dsTrack& track)
+YVector4 YMoxReader3ds::ReadVectorTrack(YFCurve* const* curves, const Y3dsTrack& track,
+                                        const std::function<YVector4(const float*)>& convert, const YVector4& fallback)
 {
-    YMoxTakeNode* take = node.GetCurrentTakeNode();
-    YFCurve* curves[3] = {take ? take->GetTranslationX() : nullptr, take ? take->GetTranslationY() : nullptr,
-                          take ? take->GetTranslationZ() : nullptr};
-    const double unit = mCreateReferenceNode ? 1.0 : mScale;
-    auto convert = [unit](const float* p) { return YVector4(p[0] * unit, p[2] * unit, -p[1] * unit, 0.0); };
     // A track whose every key is dropped counts as one without keys.
     const std::vector<int> keys = mAnim && track.GetCount() > 1 ? AcceptedKeys(track) : std::vector<int>();
     if (!keys.empty()) {
@@ -141,14 +138,23 @@ void YMoxReader3ds::ReadPositionTrack(YMoxNode& node, const Y3dsTrack& track)
         StoreKeys(curves, 3, track, keys, values);
         ReduceKeys(curves, 3);
         // The node rests where its animation starts.
-        node.SetLclTranslation(values.front());
-        return;
+        return values.front();
     }
-    const YVector4 value = track.GetCount() > 0 ? convert(track.GetValue(0)) : YVector4(0.0, 0.0, 0.0, 0.0);
+    const YVector4 value = track.GetCount() > 0 ? convert(track.GetValue(0)) : fallback;
     for (int c = 0; c < 3; ++c)
         if (curves[c])
             curves[c]->SetValue(static_cast<float>(c == 0 ? value.x : (c == 1 ? value.y : value.z)));
-    node.SetLclTranslation(value);
+    return value;
+}
+
+void YMoxReader3ds::ReadPositionTrack(YMoxNode& node, const Y3dsTrack& track)
+{
+    YMoxTakeNode* take = node.GetCurrentTakeNode();
+    YFCurve* curves[3] = {take ? take->GetTranslationX() : nullptr, take ? take->GetTranslationY() : nullptr,
+                          take ? take->GetTranslationZ() : nullptr};
+    const double unit = mCreateReferenceNode ? 1.0 : mScale;
+    auto convert = [unit](const float* p) { return YVector4(p[0] * unit, p[2] * unit, -p[1] * unit, 0.0); };
+    node.SetLclTranslation(ReadVectorTrack(curves, track, convert, YVector4(0.0, 0.0, 0.0, 0.0)));
 }
 
 void YMoxReader3ds::ReadRotationTrack(YMoxNode& node, const Y3dsTrack& track)
@@ -192,22 +198,7 @@ void YMoxReader3ds::ReadScaleTrack(YMoxNode& node, const Y3dsTrack& track)
     YFCurve* curves[3] = {take ? take->GetScalingX() : nullptr, take ? take->GetScalingY() : nullptr,
                           take ? take->GetScalingZ() : nullptr};
     auto convert = [](const float* s) { return YVector4(s[0], s[2], s[1], 0.0); };
-    const std::vector<int> keys = mAnim && track.GetCount() > 1 ? AcceptedKeys(track) : std::vector<int>();
-    if (!keys.empty()) {
-        std::vector<YVector4> values;
-        values.reserve(keys.size());
-        for (int k : keys)
-            values.push_back(convert(track.GetValue(k)));
-        StoreKeys(curves, 3, track, keys, values);
-        ReduceKeys(curves, 3);
-        node.SetLclScaling(values.front());
-        return;
-    }
-    const YVector4 value = track.GetCount() > 0 ? convert(track.GetValue(0)) : YVector4(1.0, 1.0, 1.0, 0.0);
-    for (int c = 0; c < 3; ++c)
-        if (curves[c])
-            curves[c]->SetValue(static_cast<float>(c == 0 ? value.x : (c == 1 ? value.y : value.z)));
-    node.SetLclScaling(value);
+    node.SetLclScaling(ReadVectorTrack(curves, track, convert, YVector4(1.0, 1.0, 1.0, 0.0)));
 }
 
 void YMoxReader3ds::ReadColorTrack(YMoxNode& node, const Y3dsTrack& track)
