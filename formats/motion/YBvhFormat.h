@@ -79,6 +79,7 @@ constexpr const char* kWritingProgress = "Writing BVH nodes";
 constexpr const char* kDuplicateNames = "Duplicate names found in ";
 constexpr const char* kNameSpaces = "Spaces are not allowed in BVH node names:";
 constexpr const char* kNoRoot = "Can not find root node.";
+constexpr const char* kTooDeep = "The skeleton's joints nest deeper than a BVH file may hold (1000 levels).";
 constexpr const char* kCannotOpen = "Cannot open file \"%s\" for writing.";
 constexpr const char* kErrorTitle = "Error";
 constexpr const char* kReadButton = "Ok";

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fileio/YStreamOptionsMotion.h"
 #include "formats/motion/YBvhFile.h"
@@ -143,6 +145,20 @@ bool YMoxWriterBvh::IsEndSite(YMoxNode* node)
     return node->GetNameWithoutPrefix().Find(bvh::kEndSiteMarker) >= 0;
 }
 
+bool YMoxWriterBvh::NestsTooDeep(YMoxNode* root)
+{
+    std::vector<std::pair<YMoxNode*, int>> open{{root, 0}};
+    while (!open.empty()) {
+        const auto [node, depth] = open.back();
+        open.pop_back();
+        if (depth > bvh::kMaxDepth && !IsEndSite(node))
+            return true;
+        for (int i = 0; i < node->GetChildCount(); ++i)
+            open.emplace_back(node->GetChild(i), depth + 1);
+    }
+    return false;
+}
+
 bool YMoxWriterBvh::Write(YMoxScene* scene, YStreamOptions* options)
 {
     try {
@@ -187,6 +203,12 @@ bool YMoxWriterBvh::WriteScene(YMoxScene* scene, YStreamOptions* options)
     if (!CheckNodeNameSpaces(mRoot, spaces)) {
         static_cast<void>(mOptions->ShowError(spaces.Buffer(), bvh::kWriteButton));
         GetError().SetLastError(eUnidentifiedError, spaces.Buffer());
+        mRoot = nullptr;
+        mOptions = nullptr;
+        return false;
+    }
+    if (NestsTooDeep(mRoot)) {
+        GetError().SetLastError(eUnidentifiedError, bvh::kTooDeep);
         mRoot = nullptr;
         mOptions = nullptr;
         return false;

@@ -51,6 +51,9 @@ public:
     static bool IsEndSite(YMoxNode* node);
 
 private:
+    // Whether a joint (not an end site) of the root's tree lies deeper
+    // than the reader reads.
+    static bool NestsTooDeep(YMoxNode* root);
     // Write, allocation failures aside.
     bool WriteScene(YMoxScene* scene, YStreamOptions* options);
     // A joint written, in pre-order, with the joint above it.

@@ -219,6 +219,41 @@ TEST(BvhWriterRoot, LoneRootIsStillARootWithAnEndSite)
     EXPECT_TRUE(bvhtest::Read(readManager, readManager.CreateScene(), path).read);
 }
 
+// The writer refuses a skeleton its reader would refuse: a joint deeper
+// than bvh::kMaxDepth below the root (an end site there is still read).
+TEST(BvhWriterRoot, RefusesJointsNestedDeeperThanTheReaderReads)
+{
+    moxtest::TempDir dir;
+    for (const int extra : {0, 1}) {
+        SCOPED_TRACE(extra);
+        YMoxObjectManager manager;
+        YMoxScene* scene = manager.CreateScene();
+        YMoxNode* node = manager.CreateNode("J0");
+        ASSERT_TRUE(scene->GetRootNode()->AddChild(node));
+        node->SetSelected(true);
+        // Joints J0 to J1000 and a leaf, an end site, below them; with
+        // extra, the leaf has a child and is a joint too deep.
+        for (int i = 1; i <= bvh::kMaxDepth + 1 + extra; ++i) {
+            YMoxNode* child = manager.CreateNode(("J" + std::to_string(i)).c_str());
+            ASSERT_TRUE(node->AddChild(child));
+            node = child;
+        }
+        const std::string path = dir.File("deep.bvh");
+        moxtest::WriteAll(path, "previous");
+        const auto result = bvhtest::Write(manager, scene, path, 1);
+        if (extra == 0) {
+            ASSERT_TRUE(result.written) << result.text;
+            YMoxObjectManager readManager;
+            const auto read = bvhtest::Read(readManager, readManager.CreateScene(), path);
+            EXPECT_TRUE(read.read) << read.text;
+        } else {
+            EXPECT_FALSE(result.written);
+            EXPECT_EQ(result.text, bvh::kTooDeep);
+            EXPECT_EQ(moxtest::ReadAll(path), "previous");
+        }
+    }
+}
+
 // The file holds a frame time; its rate reads back as the nearest whole
 // number, a half rounding down.
 TEST_F(BvhWriterTest, FrameRatesReadBackWhole)
