@@ -198,6 +198,34 @@ void YMoxReader3ds::BuildSecondLayer(YMoxMesh& mesh, std::vector<int>&& material
     }
 }
 
+namespace {
+
+// Normals per point: the sum of the faces' cross products at each point,
+// of unit length (0 where they cancel).
+void SetPointNormals(YMoxMesh& mesh, int pointCount)
+{
+    YVector4* normals = mesh.GetNormals();
+    const YVector4* points = mesh.GetControlPoints();
+    if (!normals || !points)
+        return;
+    for (int p = 0; p < mesh.GetPolygonCount(); ++p) {
+        const YVector4& p0 = points[mesh.GetPolygonVertex(p, 0)];
+        const YVector4& p1 = points[mesh.GetPolygonVertex(p, 1)];
+        const YVector4& p2 = points[mesh.GetPolygonVertex(p, 2)];
+        const YVector4 n = (p2 - p1).CrossProduct(p0 - p1);
+        for (int corner = 0; corner < 3; ++corner)
+            normals[mesh.GetPolygonVertex(p, corner)] += n;
+    }
+    for (int i = 0; i < pointCount; ++i) {
+        YVector4& n = normals[i];
+        const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        n = length > 0.0 && std::isfinite(length) ? YVector4(n.x / length, n.y / length, n.z / length, 0.0)
+                                                  : YVector4(0.0, 0.0, 0.0, 0.0);
+    }
+}
+
+} // namespace
+
 void YMoxReader3ds::ConvertMesh(const Y3dsMeshRecord& record, YMoxMesh& mesh)
 {
     std::vector<int> cornerPoints;
@@ -261,22 +289,5 @@ void YMoxReader3ds::ConvertMesh(const Y3dsMeshRecord& record, YMoxMesh& mesh)
     }
     if (secondLayer && textured)
         BuildSecondLayer(mesh, std::move(layer1Materials), std::move(layer1Textures));
-    // Normals: the sum of the faces' cross products at each point.
-    YVector4* normals = mesh.GetNormals();
-    if (!normals)
-        return;
-    for (int p = 0; p < mesh.GetPolygonCount(); ++p) {
-        const YVector4& p0 = points[mesh.GetPolygonVertex(p, 0)];
-        const YVector4& p1 = points[mesh.GetPolygonVertex(p, 1)];
-        const YVector4& p2 = points[mesh.GetPolygonVertex(p, 2)];
-        const YVector4 n = (p2 - p1).CrossProduct(p0 - p1);
-        for (int corner = 0; corner < 3; ++corner)
-            normals[mesh.GetPolygonVertex(p, corner)] += n;
-    }
-    for (int i = 0; i < pointCount; ++i) {
-        YVector4& n = normals[i];
-        const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-        n = length > 0.0 && std::isfinite(length) ? YVector4(n.x / length, n.y / length, n.z / length, 0.0)
-                                                  : YVector4(0.0, 0.0, 0.0, 0.0);
-    }
+    SetPointNormals(mesh, pointCount);
 }
