@@ -20,6 +20,13 @@ std::unique_ptr<Base> Make(YMoxObjectManager* manager)
     return std::unique_ptr<Base>(new (std::nothrow) T(manager));
 }
 
+// For the classes that serve two formats, told apart by a flag.
+template <class T, class Base, int flag>
+std::unique_ptr<Base> MakeFlagged(YMoxObjectManager* manager)
+{
+    return std::unique_ptr<Base>(new (std::nothrow) T(manager, flag));
+}
+
 // Every motion row: the writer index, the reader id and their makers.
 struct MotionRow {
     int writer;
