@@ -34,6 +34,58 @@ struct KeyHash {
     }
 };
 
+// The points welding has made, found again by key. Each position heads a
+// short chain of the points made from it, so most keys are found by two
+// array reads; a position whose chain reaches kChainLimit (a file pairing
+// one position with many normals or UVs) sends its further keys to a
+// keyed hash, so no file makes the search quadratic.
+class WeldIndex {
+public:
+    using VertexKey = YMoxReaderObj::VertexKey;
+    static constexpr int kChainLimit = 16;
+
+    // Positions are 0 .. positions - 1; room for `points` points.
+    WeldIndex(size_t positions, size_t points) : mHead(positions, -1), mLength(positions, 0)
+    {
+        mNext.reserve(points);
+        mKeys.reserve(points);
+    }
+
+    // The point made for the key, or -1.
+    int Find(const VertexKey& key) const
+    {
+        const size_t position = static_cast<size_t>(key.position);
+        for (int m = mHead[position]; m >= 0; m = mNext[static_cast<size_t>(m)])
+            if (mKeys[static_cast<size_t>(m)] == key)
+                return m;
+        if (mLength[position] < kChainLimit)
+            return -1;
+        const auto found = mCrowded.find(key);
+        return found == mCrowded.end() ? -1 : found->second;
+    }
+    // Point m (the next one: 0, 1, ...) was made for the key.
+    void Add(const VertexKey& key, int m)
+    {
+        const size_t position = static_cast<size_t>(key.position);
+        mKeys.push_back(key);
+        if (mLength[position] < kChainLimit) {
+            mNext.push_back(mHead[position]);
+            mHead[position] = m;
+            ++mLength[position];
+        } else {
+            mNext.push_back(-1);
+            mCrowded.emplace(key, m);
+        }
+    }
+
+private:
+    std::vector<int> mHead;      // per position: its latest point, or -1
+    std::vector<int> mLength;    // per position: points in its chain
+    std::vector<int> mNext;      // per point: the next of its chain, or -1
+    std::vector<VertexKey> mKeys; // per point: its key
+    std::unordered_map<VertexKey, int, KeyHash> mCrowded;
+};
+
 } // namespace
 
 YVector4 YMoxReaderObj::FaceNormal(const YVector4& p0, const YVector4& p1, const YVector4& p2)
@@ -215,27 +267,35 @@ YMoxReaderObj::Welded YMoxReaderObj::Weld(const Group& group) const
     });
     // One control point per distinct (position, normal, UV); a key found
     // again keeps its own UV.
-    std::unordered_map<VertexKey, Welded::Vertex, KeyHash> seen;
-    seen.reserve(group.keys.size());
+    WeldIndex index(mPositions.size(), group.keys.size());
+    // Room for a point per key: pages never written are never touched, and
+    // no point is copied again as the arrays grow.
+    out.points.reserve(group.keys.size());
+    out.normals.reserve(group.keys.size());
+    std::vector<int> madeUV; // per point: its UV, or -1
+    madeUV.reserve(group.keys.size());
     out.vertices.resize(group.keys.size());
     bool someWithoutUV = false;
     for (int p : out.order) {
         const Polygon& polygon = group.polygons[p];
         for (int k = polygon.first; k < polygon.first + polygon.count; ++k) {
             const VertexKey& key = group.keys[k];
-            auto found = seen.find(key);
-            if (found == seen.end()) {
-                Welded::Vertex made{static_cast<int>(out.points.size()), -1};
-                out.points.push_back(mPositions[key.position]);
-                out.normals.push_back(key.normal >= 0 ? mNormals[key.normal] : YVector4(0.0, 0.0, 0.0, 0.0));
+            int m = index.Find(key);
+            if (m < 0) {
+                m = static_cast<int>(out.points.size());
+                out.points.push_back(mPositions[static_cast<size_t>(key.position)]);
+                out.normals.push_back(key.normal >= 0 ? mNormals[static_cast<size_t>(key.normal)]
+                                                      : YVector4(0.0, 0.0, 0.0, 0.0));
+                int uv = -1;
                 if (key.uv >= 0) {
-                    made.uv = static_cast<int>(out.uvs.size());
-                    out.uvs.push_back(mTextureCoordinates[key.uv]);
+                    uv = static_cast<int>(out.uvs.size());
+                    out.uvs.push_back(mTextureCoordinates[static_cast<size_t>(key.uv)]);
                 }
-                found = seen.emplace(key, made).first;
+                madeUV.push_back(uv);
+                index.Add(key, m);
             }
-            out.vertices[k] = found->second;
-            someWithoutUV = someWithoutUV || found->second.uv < 0;
+            out.vertices[k] = Welded::Vertex{m, madeUV[static_cast<size_t>(m)]};
+            someWithoutUV = someWithoutUV || madeUV[static_cast<size_t>(m)] < 0;
         }
     }
     // Vertices without a UV in a mesh with UVs share one (0, 0).

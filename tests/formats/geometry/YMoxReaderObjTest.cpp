@@ -185,6 +185,28 @@ TEST_F(ObjReaderTest, NegativeReferencesCountBackAndKeysWeld)
     EXPECT_EQ(mesh->GetPolygonVertex(1, 1), mesh->GetPolygonVertex(0, 2));
 }
 
+TEST_F(ObjReaderTest, APositionWithManyNormalsWeldsEveryKeyOnce)
+{
+    // Position 1 with 40 normals, each used twice: 40 control points from
+    // it (past the short chain a position keeps, the rest are found by
+    // hash), and a key met again finds the point made for it.
+    std::string text = kFourPoints;
+    for (int n = 0; n < 40; ++n)
+        text += "vn 0 0 " + std::to_string(n + 1) + "\n";
+    for (int round = 0; round < 2; ++round)
+        for (int n = 1; n <= 40; ++n)
+            text += "f 1//" + std::to_string(n) + " 2//1 3//1\n";
+    ASSERT_TRUE(ReadText(text).read);
+    YMoxMesh* mesh = MeshOf(Child(0));
+    ASSERT_NE(mesh, nullptr);
+    // 40 for position 1; positions 2 and 3 with normal 1 once each.
+    EXPECT_EQ(mesh->GetControlPointsCount(), 42);
+    for (int p = 0; p < 40; ++p) {
+        EXPECT_EQ(mesh->GetPolygonVertex(p, 0), mesh->GetPolygonVertex(p + 40, 0)) << p;
+        EXPECT_EQ(mesh->GetPolygonVertex(p, 1), mesh->GetPolygonVertex(0, 1)) << p;
+    }
+}
+
 TEST_F(ObjReaderTest, MissingNormalsAreFlatInGroupZeroAndSmoothOtherwise)
 {
     // Two faces at right angles sharing the edge 2-3.
