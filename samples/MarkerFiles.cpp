@@ -30,7 +30,7 @@ std::string Failure(const char* what, const std::string& path, const char* why)
 } // namespace
 
 std::string WriteMarkerFile(YMoxObjectManager& manager, YMoxScene& scene, int writerIndex, const std::string& path,
-                            YTime start, int frameCount, double frameRate)
+                            YTime start, int frameCount, double frameRate, const MarkerOptionsStep& adjust)
 {
     const YMoxWriterMaker maker = GetWriterFormatMaker(writerIndex);
     std::unique_ptr<YMoxWriter> writer = maker ? maker(&manager) : nullptr;
@@ -45,6 +45,8 @@ std::string WriteMarkerFile(YMoxObjectManager& manager, YMoxScene& scene, int wr
     options->SetFrameCount(frameCount);
     if (!options->SetTimeMode(0, frameRate))
         return "the options refuse " + std::to_string(frameRate) + " frames per second";
+    if (adjust)
+        adjust(*options);
     const bool written = writer->Write(&scene, options.get());
     const bool closed = writer->Close();
     if (!written)
@@ -55,7 +57,7 @@ std::string WriteMarkerFile(YMoxObjectManager& manager, YMoxScene& scene, int wr
 }
 
 std::string ReadMarkerFile(YMoxObjectManager& manager, YMoxScene& scene, int readerId, const std::string& path,
-                           std::unique_ptr<YStreamOptionsMotion>* readOptions)
+                           std::unique_ptr<YStreamOptionsMotion>* readOptions, const MarkerOptionsStep& adjust)
 {
     if (readOptions)
         readOptions->reset();
@@ -68,6 +70,8 @@ std::string ReadMarkerFile(YMoxObjectManager& manager, YMoxScene& scene, int rea
     std::unique_ptr<YStreamOptionsMotion> options = AsMotion(reader->GetReadOptions(false));
     if (!options)
         return Failure("cannot read the options of", path, reader->GetLastErrorString());
+    if (adjust)
+        adjust(*options);
     const bool read = reader->Read(&scene, options.get());
     static_cast<void>(reader->Close());
     if (!read)
