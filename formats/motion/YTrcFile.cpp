@@ -13,8 +13,8 @@
 
 namespace {
 
-// The time nearest to the seconds; false when it lies beyond the finite
-// time range.
+// The time nearest to the seconds; false when they are no number or lie
+// beyond the finite time range.
 bool TimeOfSeconds(double seconds, YTime* time)
 {
     const double ticks = std::nearbyint(seconds * static_cast<double>(YTime::kTicksPerSecond));
@@ -46,13 +46,13 @@ YString NameRead(const YString& cell, size_t number)
     return name;
 }
 
-// A name as written: cut to the longest read, tabs and line ends made
-// "_" so that the name stays one cell, an empty name "Unnamed".
+// A name as written: tabs and line ends made "_" so that the name stays
+// one cell, an empty name (which would read as no cell) "Unnamed".
 std::string NameWritten(const YString& name)
 {
     if (name.IsEmpty())
         return trcfmt::kUnnamedWord;
-    std::string cell(name.Buffer(), static_cast<size_t>(std::min(name.GetLen(), trcfmt::kNameMax)));
+    std::string cell(name.Buffer(), static_cast<size_t>(name.GetLen()));
     for (char& c : cell)
         if (c == '\t' || c == '\r' || c == '\n')
             c = trcfmt::kNameBlankReplacement;
@@ -217,8 +217,8 @@ bool YTrcFile::ReadFrame(YMarkerFrame& frame, int /*markerCount*/, YTime& time, 
     int number = 0;
     double seconds = 0.0;
     YTime at;
-    if (!ReadInt(&number) || !TakeSpace() || !ReadDouble(&seconds, 1.0) || !std::isfinite(seconds) ||
-        !TakeSpace() || !TimeOfSeconds(seconds, &at))
+    if (!ReadInt(&number) || !TakeSpace() || !ReadDouble(&seconds, 1.0) || !TakeSpace() ||
+        !TimeOfSeconds(seconds, &at))
         return FailOnLine("A row does not begin with a frame number and a time");
     const bool read = YRunGuarded(
         [&] {

@@ -20,10 +20,11 @@
 //
 // Failures: a read answers false and GetMessage says why and on which line.
 // A row ends at its first cell that is no finite number ("nan", "inf",
-// 1e999) or that lacks its tab, keeping the points before it. A start
-// time beyond the frame numbers the file can hold refuses the header; a
-// point that is no finite number is written as occluded and GetMessage
-// warns of it. One thread at a time.
+// 1e999) or that lacks its tab, keeping the points before it; a row whose
+// time is no number or lies beyond the time range fails. WriteHeader
+// refuses a start time whose first frame number (OrigDataStartFrame) is
+// beyond an int; a point that is no finite number is written as occluded
+// and GetMessage warns of it. One thread at a time.
 #pragma once
 
 #include <vector>

@@ -78,7 +78,7 @@ constexpr char kUnnamedPrefix[] = "*Unnamed_";
 // Blanks in names read become this character; tabs and line ends in names
 // written do too.
 constexpr char kNameBlankReplacement = '_';
-// Longest name read or written, in characters (a longer cell is cut).
+// Longest name read, in characters (a longer cell is cut).
 constexpr int kNameMax = 1023;
 // The axis cells of line 5: a letter, then the marker's number from 1.
 constexpr char kAxisLetters[3] = {'X', 'Y', 'Z'};

@@ -10,9 +10,9 @@
 
 namespace {
 
-// One line of at most kTimeCodeLineMax characters into line (its line end
-// removed); the rest of a longer line is read and dropped. False at the end
-// of the file.
+// One line of at most kTimeCodeLineMax characters into line (its line feed
+// removed); the rest of a longer line is read and dropped, so that it is
+// not taken for the next line. False at the end of the file.
 bool ReadLine(std::FILE* file, char (&line)[trcfmt::kTimeCodeLineMax + 1])
 {
     if (!std::fgets(line, sizeof(line), file))
@@ -24,8 +24,6 @@ bool ReadLine(std::FILE* file, char (&line)[trcfmt::kTimeCodeLineMax + 1])
         for (int c = std::fgetc(file); c != EOF && c != '\n';)
             c = std::fgetc(file);
     }
-    while (length > 0 && line[length - 1] == '\r')
-        line[--length] = '\0';
     return true;
 }
 
@@ -34,11 +32,8 @@ bool ReadLine(std::FILE* file, char (&line)[trcfmt::kTimeCodeLineMax + 1])
 const char* ReadInteger(const char* p, const char* end, int* value)
 {
     p = SkipSpaceAscii(p, end);
-    const bool plus = p < end && *p == '+';
-    if (plus)
+    if (p < end && *p == '+')
         ++p;
-    if (p == end || (plus && *p == '-'))
-        return nullptr;
     const auto result = std::from_chars(p, end, *value);
     return result.ec == std::errc() ? result.ptr : nullptr;
 }

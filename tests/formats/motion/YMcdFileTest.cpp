@@ -3,7 +3,9 @@
 // the class.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -193,6 +195,26 @@ TEST_F(McdFileTest, AppendsPointsAsReadUnderAHugeCount)
     EXPECT_EQ(mNumber, 0);
 }
 
+TEST_F(McdFileTest, HoldsTheFrameNumberAtItsLargest)
+{
+    OpenText("frames = 1 markers = 1 Hz = 30\n1 2 3\n");
+    Header h;
+    ASSERT_TRUE(ReadHeader(h));
+    mNumber = INT32_MAX;
+    YMarkerFrame frame;
+    ASSERT_TRUE(ReadFrame(frame, 1));
+    EXPECT_EQ(mNumber, INT32_MAX);
+}
+
+TEST_F(McdFileTest, FailsToOpenAMissingFolder)
+{
+    EXPECT_NE(mFile.Open(mDir.File("missing/capture.mcd").c_str(), "r"), 0);
+    EXPECT_NE(mFile.Open(mDir.File("missing/capture.mcd").c_str(), "w"), 0);
+    EXPECT_FALSE(mFile.GetMessage().IsEmpty());
+    Header h;
+    EXPECT_FALSE(ReadHeader(h));
+}
+
 TEST_F(McdFileTest, FailsFramesThatAreNotThreeFiniteNumbers)
 {
     const char* const lines[] = {
@@ -292,6 +314,23 @@ TEST_F(McdFileTest, RefusesWritesThatWouldContradictTheHeader)
         mFile.Abandon();
         EXPECT_EQ(moxtest::ReadAll(mPath), "previous") << c.what;
     }
+}
+
+TEST_F(McdFileTest, WritesOneHeaderBeforeAnythingElse)
+{
+    ASSERT_EQ(mFile.Open(mPath.c_str(), "w"), 0);
+    const YVector4 point(1, 2, 3, 0);
+    EXPECT_FALSE(mFile.WriteMarkerNames({}));
+    EXPECT_FALSE(mFile.WriteFrame(&point, 0, YTime(0), 1));
+    EXPECT_FALSE(mFile.WriteEnd());
+    ASSERT_TRUE(mFile.WriteHeader(1, YTime(0), 1, 30.0, 1.0));
+    EXPECT_FALSE(mFile.WriteHeader(1, YTime(0), 1, 30.0, 1.0));
+    EXPECT_NE(mFile.GetMessage().Find("already"), -1) << mFile.GetMessage().Buffer();
+    EXPECT_FALSE(mFile.WriteFrame(nullptr, 1, YTime(0), 1));
+    mFile.Abandon();
+    // Nothing opened for writing: nothing written.
+    EXPECT_FALSE(mFile.WriteHeader(1, YTime(0), 1, 30.0, 1.0));
+    EXPECT_FALSE(mFile.WriteEnd());
 }
 
 TEST_F(McdFileTest, KeepsThePreviousFileUntilClose)

@@ -283,7 +283,7 @@ TEST_F(TrcFileTest, WritesTheFileText)
     ASSERT_EQ(mFile.Open(mPath.c_str(), "w"), 0);
     const YTime start(YTime::kTicksPerSecond / 2);
     ASSERT_TRUE(mFile.WriteHeader(2, start, 2, 30.0, 1.0));
-    ASSERT_TRUE(mFile.WriteMarkerNames({YString("Left Knee"), YString("Head\tTop")}));
+    ASSERT_TRUE(mFile.WriteMarkerNames({YString("Left Knee"), YString("Head\tTop\r\n")}));
     const YVector4 first[2] = {YVector4(1, 2, 3, 0), YVector4(7, 8, 9, 1)};
     const YVector4 second[2] = {YVector4(1.5, -2.25, 0.000001, 0), YVector4(4, 5, 6, 0.25)};
     ASSERT_TRUE(mFile.WriteFrame(first, 2, start, 1));
@@ -294,7 +294,7 @@ TEST_F(TrcFileTest, WritesTheFileText)
               "PathFileType\t4\t(X/Y/Z)\tVostrel\t\n"
               "DataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\tOrigDataRate\tOrigDataStartFrame\tOrigNumFrames\t\n"
               "30.00\t30.00\t2\t2\tmm\t30.00\t16\t2\t\n"
-              "Frame#\tTime\tLeft Knee\t\t\tHead_Top\t\t\t\n"
+              "Frame#\tTime\tLeft Knee\t\t\tHead_Top__\t\t\t\n"
               "\t\tX1\tY1\tZ1\tX2\tY2\tZ2\t\n"
               "\n"
               "1\t0.500\t10.00000\t20.00000\t30.00000\t\t\t \n"
@@ -434,7 +434,10 @@ TEST(TrcTimeCodeTest, ParsesTheThreeLines)
         {"no rate line", "00:00:00:00\nSMPTE\n", false, 0},
         {"rate no number", "00:00:00:00\nSMPTE\nfast\n", false, 0},
         {"rate nan", "00:00:00:00\nSMPTE\nnan\n", false, 0},
-        {"rate inf", "00:00:00:00\nSystem Clock\ninf\n", false, 0},
+        {"rate inf", "00:00:00:00\nSMPTE\ninf\n", false, 0},
+        {"negative minutes", "00:-1:00:00\nSMPTE\n30\n", false, 0},
+        {"negative seconds", "00:00:-1:00\nSMPTE\n30\n", false, 0},
+        {"System Clock frames past the rate", "00:00:01:61\nSystem Clock\n60\n", false, 0},
         {"empty", "", false, 0},
     };
     moxtest::TempDir dir;
