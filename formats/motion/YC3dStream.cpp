@@ -212,16 +212,21 @@ int64_t YC3dStream::Skip(int64_t n)
 
 // --- header ----------------------------------------------------------------------
 
-bool YC3dStream::ReadHeader(YFile& file)
+void YC3dStream::Attach(YFile& file)
 {
     mFile = &file;
-    mEvents.clear();
     mFileSize = file.Seek(YFile::kFromEnd, 0) ? std::max<int64_t>(file.Tell(), 0) : 0;
     mBlock = -1;
     mCount = 0;
     mPosition = 0;
     mEndOfFile = false;
     mLastRecordRead = false;
+}
+
+bool YC3dStream::ReadHeader(YFile& file)
+{
+    Attach(file);
+    mEvents.clear();
     if (!IsKnownProcessor(mProcessor))
         mProcessor = kProcessorIntel;
     // Word 1 holds two single bytes in every processor format.

@@ -60,6 +60,10 @@ public:
     // or a failed read.
     [[nodiscard]] bool ReadHeader(YFile& file);
 
+    // Reads from the file from now on, starting at its first block (the
+    // block buffer is emptied).
+    void Attach(YFile& file);
+
     // Makes block (0-based) current with the read position at its start.
     [[nodiscard]] bool SeekBlock(int64_t block);
 
