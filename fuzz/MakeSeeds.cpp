@@ -32,6 +32,8 @@
 #include "fileio/native/YMoxFieldFile.h"
 #include "fileio/native/YMoxWriterMox6.h"
 #include "formats/geometry/YMoxWriterDxf.h"
+#include "formats/motion/C3dTestSupport.h"
+#include "formats/motion/YC3dFile.h"
 #include "formats/motion/YHtrFile.h"
 #include "formats/motion/YMcdFile.h"
 #include "formats/motion/YMoxWriterHtr.h"
@@ -1200,103 +1202,6 @@ void TrcReaderSeeds(SeedFolder& out)
     out.Add(TrcText("30\t30\t4\t1\tmm\t30\t1\t4", "A\t\t\t", "1\t0\t1e300\t2\t3\n2\t0\tnan\tinf\t-inf\n3\tx\n\n"));
 }
 
-// A C3D file built by hand: a header block, one parameter block with a
-// POINT group (USED, LABELS, SCALE, RATE, UNITS) and the frames of float
-// points from block 3. Values little-endian (Intel).
-std::string C3dBytes(int points, int frames, const std::string& labels, int labelLength)
-{
-    std::string bytes(512 * 3, '\0');
-    auto put16 = [&bytes](size_t at, int value) {
-        bytes[at] = static_cast<char>(value & 0xff);
-        bytes[at + 1] = static_cast<char>((value >> 8) & 0xff);
-    };
-    auto putFloat = [&bytes](size_t at, float value) { std::memcpy(&bytes[at], &value, 4); };
-    bytes[0] = 2;                    // parameter section's first block
-    bytes[1] = 0x50;                 // the format's key
-    put16(2, points);
-    put16(4, 0);                     // analog channels
-    put16(6, 1);                     // first frame
-    put16(8, frames);                // last frame
-    put16(10, 0);                    // largest gap
-    putFloat(12, -1.0f);             // negative: float data
-    put16(16, 3);                    // data's first block
-    put16(18, 0);                    // analog samples per frame
-    putFloat(20, 30.0f);             // frame rate
-    size_t at = 512;
-    bytes[at + 1] = 0x50;
-    bytes[at + 2] = 1;               // parameter blocks
-    bytes[at + 3] = 84;              // processor: Intel
-    at += 4;
-    // The POINT group: name length, id -1, name, offset to the next record,
-    // description length 0.
-    bytes[at] = 5;
-    bytes[at + 1] = static_cast<char>(-1);
-    std::memcpy(&bytes[at + 2], "POINT", 5);
-    put16(at + 7, 3);
-    at += 10;
-    // A parameter of group 1: name, type, dimensions, data; last one with
-    // offset 0.
-    auto parameter = [&](const char* name, int type, const std::vector<int>& dims, const std::string& data, bool last) {
-        const size_t nameLength = std::strlen(name);
-        bytes[at] = static_cast<char>(nameLength);
-        bytes[at + 1] = 1;
-        std::memcpy(&bytes[at + 2], name, nameLength);
-        const size_t offsetAt = at + 2 + nameLength;
-        size_t p = offsetAt + 2;
-        bytes[p++] = static_cast<char>(type);
-        bytes[p++] = static_cast<char>(dims.size());
-        for (int d : dims)
-            bytes[p++] = static_cast<char>(d);
-        std::memcpy(&bytes[p], data.data(), data.size());
-        p += data.size();
-        bytes[p++] = 0; // description length
-        put16(offsetAt, last ? 0 : static_cast<int>(p - offsetAt));
-        at = p;
-    };
-    std::string used(2, '\0');
-    used[0] = static_cast<char>(points & 0xff);
-    used[1] = static_cast<char>((points >> 8) & 0xff);
-    std::string scale(4, '\0');
-    const float minusOne = -1.0f;
-    std::memcpy(&scale[0], &minusOne, 4);
-    std::string rate(4, '\0');
-    const float thirty = 30.0f;
-    std::memcpy(&rate[0], &thirty, 4);
-    parameter("USED", 2, {}, used, false);
-    parameter("SCALE", 4, {}, scale, false);
-    parameter("RATE", 4, {}, rate, false);
-    parameter("UNITS", -1, {2}, "mm", false);
-    parameter("LABELS", -1, {labelLength, static_cast<int>(labels.size()) / labelLength}, labels, true);
-    // Frames: x, y, z and the residual as floats per point.
-    for (int f = 0; f < frames; ++f)
-        for (int p = 0; p < points; ++p) {
-            const float point[4] = {float(p), float(f), 1.5f, f == 1 && p == 0 ? -1.0f : 0.0f};
-            bytes.append(reinterpret_cast<const char*>(point), sizeof point);
-        }
-    return bytes;
-}
-
-// C3D files: two hand-made captures (the second with blank labels and one
-// more point than labels), a header promising more than the file holds, and
-// the real captures scripts/setup took out of their package, when there.
-void C3dReaderSeeds(SeedFolder& out)
-{
-    out.Add(C3dBytes(2, 3, "HEADHAND", 4));
-    out.Add(C3dBytes(3, 2, "        ", 4));
-    std::string promising = C3dBytes(1, 1, "A   ", 4);
-    promising[2] = static_cast<char>(0xff);
-    promising[3] = static_cast<char>(0xff);
-    promising[8] = static_cast<char>(0xff);
-    promising[9] = static_cast<char>(0x7f);
-    out.Add(promising);
-    std::error_code missing;
-    const fs::path real = fs::path(MOX_SOURCE_DIR) / "build" / "real-files" / "dart-doc" / "usr" / "share" / "doc" /
-                          "dart" / "data" / "c3d";
-    for (const auto& entry : fs::directory_iterator(real, missing))
-        if (entry.is_regular_file() && entry.path().extension() == ".c3d")
-            out.Add(ReadBytes(entry.path().string()));
-}
-
 // OBJ files, some with their material library after the "@@mtl@@" line
 // (see ObjReader.cpp).
 void ObjReaderSeeds(SeedFolder& out)
@@ -1698,6 +1603,47 @@ void AmcReaderSeeds(SeedFolder& out)
     out.Add("3\nlfemur 1 2 3\n1\nlfemur 4 5 6\n2\nunknown 0\n");
 }
 
+// --- C3D -------------------------------------------------------------------------------
+
+// Files of the C3D marker file in both point forms, hand-made files of the
+// three processor formats with the parameters the reader consults, and the
+// real captures scripts/setup took out of their package.
+void C3dFileSeeds(SeedFolder& out)
+{
+    for (double scale : {1.0, -1.0}) {
+        moxtest::TempDir dir;
+        const std::string path = dir.File("seed.c3d");
+        YC3dFile file;
+        const std::vector<YString> names = {YString("Actor:Head"), YString("Hip"), YString("Hand")};
+        bool written = file.Open(path.c_str(), "wb") == 0 && file.WriteHeader(3, YTime(), 4, 60.0, scale) &&
+                       file.WriteMarkerNames(names);
+        for (int f = 0; written && f < 4; ++f) {
+            const YVector4 points[3] = {{1.0 * f, 2, 3, 0}, {4, 5.5, -6, f == 2 ? 1.0 : 0.0}, {7, 8, 9, 0}};
+            written = file.WriteFrame(points, 3, YTime(), f + 1);
+        }
+        if (written && file.WriteEnd() && file.Close() == 0)
+            out.Add(ReadBytes(path));
+    }
+    for (int processor : {c3dtest::kIntel, c3dtest::kDec, c3dtest::kMips}) {
+        c3dtest::Bytes records(processor);
+        c3dtest::WriteParameter(records, "UNITS", 1, -1, {2}, "cm");
+        c3dtest::WriteParameter(records, "X_SCREEN", 1, -1, {2}, "-Z");
+        c3dtest::WriteParameter(records, "Y_SCREEN", 1, -1, {2}, "+Y");
+        c3dtest::WriteParameter(records, "USES_PREFIXES", 1, 1, {}, "\x01");
+        c3dtest::WriteGroup(records, "TIMECODE", 2);
+        c3dtest::WriteParameter(records, "TIMECODES", 2, 2, {4}, c3dtest::Words(processor, {1, 2, 3, 4}), 0);
+        out.Add(c3dtest::FloatFile(processor, {"A:One", "B"}, {{1, 2, 3, 0, 4, 5, 6, -1}, {7, 8, 9, 0, 1, 2, 3, 0}},
+                                   records.mBytes));
+    }
+    std::error_code missing;
+    const fs::path real = fs::path(MOX_SOURCE_DIR) / "build" / "real-files";
+    // A worktree may link the folder of the main checkout's.
+    for (const auto& entry :
+         fs::recursive_directory_iterator(real, fs::directory_options::follow_directory_symlink, missing))
+        if (entry.is_regular_file() && entry.path().extension() == ".c3d")
+            out.Add(ReadBytes(entry.path().string()));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -1722,8 +1668,9 @@ int main(int argc, char** argv)
         {"asfreader", AsfReaderSeeds},         {"amcreader", AmcReaderSeeds},
         {"threedsreader", ThreedsReaderSeeds},
         {"mcdreader", McdReaderSeeds},         {"trcreader", TrcReaderSeeds},
-        {"c3dreader", C3dReaderSeeds},
+        {"c3dreader", C3dFileSeeds},
         {"mcdfile", McdFileSeeds},             {"trcfile", TrcFileSeeds},
+        {"c3dfile", C3dFileSeeds},
     };
     for (const auto& m : makers) {
         SeedFolder out(root, m.target);
