@@ -128,9 +128,10 @@ private:
     // Appends a frame as read to the capture, scaled; fills its occluded
     // points from the previous frame when fill is set.
     void KeepFrame(Capture& capture, const YMarkerFrame& frame, bool fill) const;
-    // The parent with one marker node per name and per surplus point, or
-    // null (nothing left behind).
-    YMoxNode* CreateMarkerNodes(const Capture& capture, const YStreamOptionsMotion& options);
+    // One marker node per name and per surplus point under the parent, in
+    // that order; false when one cannot be made (those made stay under the
+    // parent, which the caller destroys).
+    [[nodiscard]] bool AddMarkerNodes(const Capture& capture, YMoxNode* parent);
     [[nodiscard]] bool CheckNames(YMoxNode* parent, const YStreamOptionsMotion& options);
     [[nodiscard]] bool LoadFrames(const Capture& capture, YMoxNode* parent, const YString& takeName,
                                   const YStreamOptionsMotion& options);
