@@ -20,8 +20,10 @@
 // period place the keys and their frame count, lowered to the header's,
 // chooses how many frames are read; options that ask for no frames (fresh
 // ones) take the header's count and rate, as GetReadOptions gives them.
-// eRenameDuplicateNames makes the names unique first (an empty name gets a
-// generated one) and warns with the list of renamings.
+// eRenameDuplicateNames makes the names unique first (an empty name, as an
+// all-blank label gives, becomes "*Unnamed_<n>" by its place) and lists the
+// renamings in a "Warning" through the options' error callback, the one
+// that also shows the duplicate-name "Error".
 //
 // Counts in the file size nothing before the data that back them: the
 // announced marker count is first bounded by the file's size, frames are
