@@ -32,6 +32,8 @@
 #include "fileio/native/YMoxFieldFile.h"
 #include "fileio/native/YMoxWriterMox6.h"
 #include "formats/geometry/YMoxWriterDxf.h"
+#include "formats/motion/C3dTestSupport.h"
+#include "formats/motion/YC3dFile.h"
 #include "formats/motion/YHtrFile.h"
 #include "formats/motion/YMcdFile.h"
 #include "formats/motion/YMoxWriterHtr.h"
@@ -1156,6 +1158,50 @@ void BvhReaderSeeds(SeedFolder& out)
     out.Add("HIERARCHY\nROOT " + std::string(3000, 'n') + "\n{\n");
 }
 
+// MCD/AOA files: a capture with an occluded (all-zero) point, comments
+// before the header, no markers, and headers that promise more than the
+// file holds or state rates and values the reader must refuse.
+void McdReaderSeeds(SeedFolder& out)
+{
+    out.Add("frames = 3 markers = 2 Hz = 30\n1 2 3\n4 5 6\n1 2 4\n0 0 0\n1 2 5\n7 8 9\n");
+    out.Add("capture of the day\nsecond line\nFRAMES = 2 MARKERS = 1 HZ = 29.97\n1 2 3\n\n0 0 0 extra\n");
+    out.Add("frames = 5 markers = 0 Hz = 60\n");
+    out.Add("frames = 2000000000 markers = 2000000000 Hz = 30\n1 2 3\n");
+    out.Add("frames = 1 markers = 3 Hz = nan\n1 2 3\n");
+    out.Add("frames = 3 markers = 1 Hz = 1e-300\n1e300 2 3\nnan inf -inf\n1 2\n");
+    out.Add("frames=5 markers=2 Hz=60\n");
+    out.Add("frames = -1 markers = 1 Hz = 0\n");
+}
+
+// The text of a TRC file of version 4 with the names and rows given (rows
+// are the lines after the empty line).
+std::string TrcText(const std::string& counts, const std::string& names, const std::string& rows)
+{
+    return "PathFileType\t4\t(X/Y/Z)\tcapture.trc\n"
+           "DataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\tOrigDataRate\tOrigDataStartFrame\tOrigNumFrames\n" +
+           counts + "\nFrame#\tTime\t" + names + "\n\t\tX1\tY1\tZ1\tX2\tY2\tZ2\t\n\n" + rows;
+}
+
+// TRC files: a capture with occluded cells, a row with surplus points and a
+// short one, unnamed markers, version 3, and counts and rates past what
+// the file holds.
+void TrcReaderSeeds(SeedFolder& out)
+{
+    const std::string names = "Head\t\t\tLeft Hand\t\t\t";
+    out.Add(TrcText("30.00\t30.00\t3\t2\tmm\t30.00\t1\t3", names,
+                    "1\t0.000\t10.0\t20.0\t30.0\t\t\t\t \n"
+                    "2\t0.033\t11.0\t21.0\t31.0\t1\t2\t3\t4\t5\t6 \n"
+                    "3\t0.067\t12.0 \n"));
+    out.Add(TrcText("120\t120\t2\t2\tm\t120\t61\t2", "Unnamed\t\t\tC3D_Unnamed12\t\t\t",
+                    "61\t0.5\t1\t2\t3\t4\t5\t6\n62\t0.508\t1\t2\t3\t4\t5\t6\n"));
+    out.Add("PathFileType\t3\t(X/Y/Z)\tv3.trc\nDataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\n"
+            "60\t60\t1\t1\tcm\nFrame#\tTime\tA\t\t\t\n\t\tX1\tY1\tZ1\n\n1\t0\t1\t2\t3\n");
+    out.Add(TrcText("30\t30\t2000000000\t2000000000\tmm\t30\t1\t1", names, "1\t0\t1\t2\t3\n"));
+    out.Add(TrcText("0\t30\t1\t2\tmm\t30\t-2147483648\t1", names, "1\t0\t1\t2\t3\n"));
+    out.Add(TrcText("30\t30\t3\t2\tin\t30\t1\t3", names, ""));
+    out.Add(TrcText("30\t30\t4\t1\tmm\t30\t1\t4", "A\t\t\t", "1\t0\t1e300\t2\t3\n2\t0\tnan\tinf\t-inf\n3\tx\n\n"));
+}
+
 // OBJ files, some with their material library after the "@@mtl@@" line
 // (see ObjReader.cpp).
 void ObjReaderSeeds(SeedFolder& out)
@@ -1557,6 +1603,47 @@ void AmcReaderSeeds(SeedFolder& out)
     out.Add("3\nlfemur 1 2 3\n1\nlfemur 4 5 6\n2\nunknown 0\n");
 }
 
+// --- C3D -------------------------------------------------------------------------------
+
+// Files of the C3D marker file in both point forms, hand-made files of the
+// three processor formats with the parameters the reader consults, and the
+// real captures scripts/setup took out of their package.
+void C3dFileSeeds(SeedFolder& out)
+{
+    for (double scale : {1.0, -1.0}) {
+        moxtest::TempDir dir;
+        const std::string path = dir.File("seed.c3d");
+        YC3dFile file;
+        const std::vector<YString> names = {YString("Actor:Head"), YString("Hip"), YString("Hand")};
+        bool written = file.Open(path.c_str(), "wb") == 0 && file.WriteHeader(3, YTime(), 4, 60.0, scale) &&
+                       file.WriteMarkerNames(names);
+        for (int f = 0; written && f < 4; ++f) {
+            const YVector4 points[3] = {{1.0 * f, 2, 3, 0}, {4, 5.5, -6, f == 2 ? 1.0 : 0.0}, {7, 8, 9, 0}};
+            written = file.WriteFrame(points, 3, YTime(), f + 1);
+        }
+        if (written && file.WriteEnd() && file.Close() == 0)
+            out.Add(ReadBytes(path));
+    }
+    for (int processor : {c3dtest::kIntel, c3dtest::kDec, c3dtest::kMips}) {
+        c3dtest::Bytes records(processor);
+        c3dtest::WriteParameter(records, "UNITS", 1, -1, {2}, "cm");
+        c3dtest::WriteParameter(records, "X_SCREEN", 1, -1, {2}, "-Z");
+        c3dtest::WriteParameter(records, "Y_SCREEN", 1, -1, {2}, "+Y");
+        c3dtest::WriteParameter(records, "USES_PREFIXES", 1, 1, {}, "\x01");
+        c3dtest::WriteGroup(records, "TIMECODE", 2);
+        c3dtest::WriteParameter(records, "TIMECODES", 2, 2, {4}, c3dtest::Words(processor, {1, 2, 3, 4}), 0);
+        out.Add(c3dtest::FloatFile(processor, {"A:One", "B"}, {{1, 2, 3, 0, 4, 5, 6, -1}, {7, 8, 9, 0, 1, 2, 3, 0}},
+                                   records.mBytes));
+    }
+    std::error_code missing;
+    const fs::path real = fs::path(MOX_SOURCE_DIR) / "build" / "real-files";
+    // A worktree may link the folder of the main checkout's.
+    for (const auto& entry :
+         fs::recursive_directory_iterator(real, fs::directory_options::follow_directory_symlink, missing))
+        if (entry.is_regular_file() && entry.path().extension() == ".c3d")
+            out.Add(ReadBytes(entry.path().string()));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -1580,7 +1667,10 @@ int main(int argc, char** argv)
         {"bvhreader", BvhReaderSeeds},
         {"asfreader", AsfReaderSeeds},         {"amcreader", AmcReaderSeeds},
         {"threedsreader", ThreedsReaderSeeds},
+        {"mcdreader", McdReaderSeeds},         {"trcreader", TrcReaderSeeds},
+        {"c3dreader", C3dFileSeeds},
         {"mcdfile", McdFileSeeds},             {"trcfile", TrcFileSeeds},
+        {"c3dfile", C3dFileSeeds},
     };
     for (const auto& m : makers) {
         SeedFolder out(root, m.target);

@@ -243,6 +243,10 @@ TEST_F(YMoxImporterTest, ReadersThatCannotBeMadeOrOpened)
         {"missing file", 0, dir.File("missing.mox"), YMoxIO::eFileNotOpened, ""},
         {"truncated header", 1, garbage, YMoxIO::eFileCorrupted, ""},
     };
+    // Rows 8 and 9 stand for any row without a reader in this build.
+    const YMoxReaderMaker c3d = GetReaderFormatMaker(eReaderC3d);
+    const YMoxReaderMaker aoa = GetReaderFormatMaker(eReaderAoa);
+    ASSERT_TRUE(RegisterReaderFormat(eReaderC3d, nullptr) && RegisterReaderFormat(eReaderAoa, nullptr));
     for (const Case& c : cases) {
         importer->Initialize(c.fileName.c_str());
         importer->SetFileFormat(c.id);
@@ -256,6 +260,7 @@ TEST_F(YMoxImporterTest, ReadersThatCannotBeMadeOrOpened)
         EXPECT_STREQ(importer->GetCurrentTakeName(), "") << c.what;
         EXPECT_EQ(importer->GetSceneInfo(), nullptr) << c.what;
     }
+    EXPECT_TRUE(RegisterReaderFormat(eReaderC3d, c3d) && RegisterReaderFormat(eReaderAoa, aoa));
 }
 
 TEST_F(YMoxImporterTest, NestedImportsNeedOptionsAndAFile)
