@@ -57,7 +57,7 @@ bool YVpmFile::ReadSegmentHeader(YString& name, int& frameCount, double& frameTi
     mHeaderPending = false;
     if (first ? !Rewind() : !pending && !NextLine())
         return Fail("no segment follows");
-    if (!MatchLineKeyword(vpmfmt::eKeywordSegment) || !ReadWord(name) || name.IsEmpty())
+    if (!MatchLineKeyword(vpmfmt::eKeywordSegment) || !ReadWord(name))
         return Fail("expected \"%s\" and a name", vpmfmt::kSegment);
     if (!NextLine() || !MatchLineKeyword(vpmfmt::eKeywordFrames) || !ReadInt(&frameCount))
         return Fail("expected \"%s\" and a frame count", vpmfmt::kFrames);
