@@ -77,9 +77,6 @@ bool YMoxReaderVpm::FailCorrupted()
     text += " (";
     text += reason;
     text += ")";
-    // Texts quoting the file are cut like every message of the motion files.
-    if (text.GetLen() > YMotionTextFile::kMessageMax)
-        text = YString(text.Buffer(), YMotionTextFile::kMessageMax);
     GetError().SetLastError(eFileCorrupted, text.Buffer());
     return false;
 }
@@ -227,6 +224,7 @@ bool YMoxReaderVpm::CheckDuplicates(YMoxNode* parent, YStreamOptionsMotion& opti
     text += ":";
     if (CheckDuplicateNodeNames(parent, text))
         return true;
+    // Texts quoting the file are cut like every message of the motion files.
     if (text.GetLen() > YMotionTextFile::kMessageMax)
         text = YString(text.Buffer(), YMotionTextFile::kMessageMax);
     static_cast<void>(options.ShowError(text.Buffer(), kOkButton));

@@ -55,6 +55,10 @@ bool YVpmFile::ReadSegmentHeader(YString& name, int& frameCount, double& frameTi
     mFailure.Clear();
     const bool pending = mHeaderPending;
     mHeaderPending = false;
+    // Lines are counted from the file's start again, so that messages name
+    // the line of the file.
+    if (first)
+        mLineNumber = 0;
     if (first ? !Rewind() : !pending && !NextLine())
         return Fail("no segment follows");
     if (!MatchLineKeyword(vpmfmt::eKeywordSegment) || !ReadWord(name))
@@ -139,6 +143,8 @@ void YVpmFile::WriteFrame(const YVector4& translation, const YVector4& rotation,
 {
     const double inch = vpmfmt::kCentimetresPerInch;
     const double percent = vpmfmt::kPercentPerUnit;
-    Print(0, vpmfmt::kRowLine, translation.x / inch, translation.y / inch, translation.z / inch, rotation.x,
-          rotation.y, rotation.z, scaling.x * percent, scaling.y * percent, scaling.z * percent);
+    // Adding 0 turns a negative zero into 0, which %g would print "-0".
+    Print(0, vpmfmt::kRowLine, translation.x / inch + 0.0, translation.y / inch + 0.0, translation.z / inch + 0.0,
+          rotation.x + 0.0, rotation.y + 0.0, rotation.z + 0.0, scaling.x * percent + 0.0, scaling.y * percent + 0.0,
+          scaling.z * percent + 0.0);
 }

@@ -266,8 +266,8 @@ protected:
         YMoxNode* node = Find(name);
         return node ? node->GetCurrentTakeNode() : nullptr;
     }
-    // A node below parent keyed on the take "Walk" with one value a frame
-    // on each curve given.
+    // A node below parent; SelectWalk then gives the nodes made the take
+    // "Walk", which Key keys, one value a frame.
     YMoxNode* AddMarker(YMoxNode* parent, const char* name, bool selected = true)
     {
         YMoxNode* node = manager.CreateNode(name);
@@ -303,7 +303,7 @@ TEST_F(VpmTest, ReadsASegmentAsAMarkerNodeInCentimetresAndDegrees)
     ASSERT_NE(hip, nullptr);
     YMoxNode* parent = hip->GetParent();
     ASSERT_NE(parent, nullptr);
-    EXPECT_STREQ(parent->GetName().Buffer(), "VPM:reference");
+    EXPECT_STREQ(parent->GetNameWithoutPrefix().Buffer(), "VPM:reference");
     EXPECT_NE(parent->GetOptical(), nullptr);
     EXPECT_EQ(parent->GetParent(), scene->GetRootNode());
     ASSERT_NE(hip->GetMarker(), nullptr);
@@ -337,7 +337,7 @@ TEST_F(VpmTest, HangsTheNodesBelowAnOpticalParentWhenAsked)
     });
     ASSERT_TRUE(result.read) << result.text;
     ASSERT_NE(Find("Hip"), nullptr);
-    EXPECT_STREQ(Find("Hip")->GetParent()->GetName().Buffer(), "VPM:optical");
+    EXPECT_STREQ(Find("Hip")->GetParent()->GetNameWithoutPrefix().Buffer(), "VPM:optical");
 }
 
 TEST_F(VpmTest, ReportsDuplicateSegmentNamesOnceAndLeavesTheSceneAsItWas)
@@ -346,10 +346,22 @@ TEST_F(VpmTest, ReportsDuplicateSegmentNamesOnceAndLeavesTheSceneAsItWas)
                                  Segment("Hip", "1", "0.04", Rows(1)) + Segment("Hip", "1", "0.04", Rows(1)));
     EXPECT_FALSE(result.read);
     EXPECT_EQ(result.error, YMoxReader::eFileCorrupted);
-    const std::string text = "Duplicate names found in capture.vpm:\n    Hip";
+    const std::string text = "Duplicate names found in capture.vpm:\n    Model::Hip";
     EXPECT_EQ(result.text, text);
     EXPECT_EQ(Shown(), std::vector<std::string>{"Error|" + text + "|Ok"});
     EXPECT_EQ(scene->GetRootNode()->GetChildCount(), 0);
+}
+
+TEST_F(VpmTest, CutsTheDuplicateReportLikeEveryMessage)
+{
+    const std::string name(500, 'n');
+    const auto result = ReadText(Segment(name, "1", "0.04", Rows(1)) + Segment(name, "1", "0.04", Rows(1)) +
+                                 Segment(name + "x", "1", "0.04", Rows(1)) + Segment(name + "x", "1", "0.04", Rows(1)));
+    EXPECT_FALSE(result.read);
+    EXPECT_EQ(result.text.size(), 1023u);
+    EXPECT_EQ(result.text.rfind("Duplicate names found in capture.vpm:\n    Model::" + name + "\n    Model::n", 0), 0u);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0], "Error|" + result.text + "|Ok");
 }
 
 TEST_F(VpmTest, KeysTheOptionsFramesAndSkipsTheRestOfEachSegment)
@@ -539,8 +551,8 @@ TEST_F(VpmTest, TheFrontEndsMakeTheReaderAndWriterOfTheirIds)
 
 TEST_F(VpmTest, WritesOneNodeAsHandCheckedText)
 {
-    SelectWalk();
     YMoxNode* hip = AddMarker(scene->GetRootNode(), "Actor:Hip");
+    SelectWalk();
     Key(hip, &YMoxTakeNode::GetTranslationX, {2.54f, 5.08f, 7.62f});
     Key(hip, &YMoxTakeNode::GetTranslationZ, {-25.4f, -25.4f, -25.4f});
     Key(hip, &YMoxTakeNode::GetRotationZ, {0.0f, 45.0f, 90.0f});
@@ -563,10 +575,10 @@ TEST_F(VpmTest, MeasuresASingleSelectedNodeFromItsParent)
     // Hip, the only node selected, below an Actor 254 cm along X: measured
     // from its parent it keeps its own motion; from the scene's root the
     // Actor's 100 inches come with it.
-    SelectWalk();
     YMoxNode* actor = AddMarker(scene->GetRootNode(), "Actor", false);
     actor->SetLclTranslation(YVector4(254.0, 0.0, 0.0, 0.0));
     YMoxNode* hip = AddMarker(actor, "Hip");
+    SelectWalk();
     Key(hip, &YMoxTakeNode::GetTranslationY, {2.54f, 5.08f});
     struct Case {
         int global;
@@ -604,9 +616,11 @@ TEST_F(VpmTest, SegmentNamesAreOneWord)
 
 TEST_F(VpmTest, NamesWithBlanksComeBackAsTwoMarkers)
 {
+    YMoxNode* arm = AddMarker(scene->GetRootNode(), "Left Arm");
+    YMoxNode* leg = AddMarker(scene->GetRootNode(), "Left\tLeg");
     SelectWalk();
-    Key(AddMarker(scene->GetRootNode(), "Left Arm"), &YMoxTakeNode::GetTranslationX, {1.0f});
-    Key(AddMarker(scene->GetRootNode(), "Left\tLeg"), &YMoxTakeNode::GetTranslationX, {2.0f});
+    Key(arm, &YMoxTakeNode::GetTranslationX, {1.0f});
+    Key(leg, &YMoxTakeNode::GetTranslationX, {2.0f});
     ASSERT_TRUE(Write(manager, scene, path, 1).written);
     const std::string text = moxtest::ReadAll(path);
     EXPECT_NE(text.find("Segment:\tLeft_Arm\n"), std::string::npos) << text;
@@ -624,15 +638,15 @@ TEST_F(VpmTest, RoundTripKeepsTheMotionOfEveryMarker)
     // Four markers below a turned and moved Actor, each on its own path
     // over 40 frames; written from the scene's root.
     constexpr int kFrames = 40;
-    SelectWalk();
     YMoxNode* actor = AddMarker(scene->GetRootNode(), "Actor", false);
     actor->SetLclTranslation(YVector4(10.0, 90.0, -30.0, 0.0));
     actor->SetLclRotation(YVector4(0.0, 30.0, 0.0, 0.0));
     std::vector<YMoxNode*> markers;
-    const char* names[] = {"Actor:Head", "Actor:Left Hand", "Actor:Hip", "Actor:Right Foot"};
+    for (const char* name : {"Actor:Head", "Actor:Left Hand", "Actor:Hip", "Actor:Right Foot"})
+        markers.push_back(AddMarker(actor, name));
+    SelectWalk();
     for (int m = 0; m < 4; ++m) {
-        YMoxNode* marker = AddMarker(actor, names[m]);
-        YMoxTakeNode* take = marker->GetCurrentTakeNode();
+        YMoxTakeNode* take = markers[static_cast<size_t>(m)]->GetCurrentTakeNode();
         for (int f = 0; f < kFrames; ++f) {
             const float s = static_cast<float>(std::sin(0.15 * f + m));
             take->GetTranslationX()->KeyAppend(FrameTime(f), 12.5f * m + 3.0f * s);
@@ -642,7 +656,6 @@ TEST_F(VpmTest, RoundTripKeepsTheMotionOfEveryMarker)
             take->GetRotationY()->KeyAppend(FrameTime(f), 10.0f * m - 5.0f * s);
             take->GetRotationZ()->KeyAppend(FrameTime(f), 60.0f * s + 15.0f);
         }
-        markers.push_back(marker);
     }
     const auto written = Write(manager, scene, path, kFrames, [](YStreamOptionsMotion& options) {
         options.SetOption(YStreamOptionsMotion::eExportFromGlobalPosition, 1);
@@ -664,9 +677,8 @@ TEST_F(VpmTest, RoundTripKeepsTheMotionOfEveryMarker)
 // was, no temporary file left beside it.
 TEST_F(VpmTest, AFailedWriteKeepsThePreviousFile)
 {
-    SelectWalk();
     for (const char* name : {"Hip", "Knee", "Foot"})
-        Key(AddMarker(scene->GetRootNode(), name), &YMoxTakeNode::GetTranslationX, {1.0f, 2.0f});
+        AddMarker(scene->GetRootNode(), name);
     moxtest::AddressSpaceLimit cap(moxtest::kTwoGiB);
     struct Case {
         const char* what;
@@ -702,8 +714,9 @@ TEST_F(VpmTest, AFailedWriteKeepsThePreviousFile)
 
 TEST_F(VpmTest, AFullDiskFailsAndKeepsThePreviousFile)
 {
+    YMoxNode* hip = AddMarker(scene->GetRootNode(), "Hip");
     SelectWalk();
-    Key(AddMarker(scene->GetRootNode(), "Hip"), &YMoxTakeNode::GetTranslationX, {1.0f, 2.0f});
+    Key(hip, &YMoxTakeNode::GetTranslationX, {1.0f, 2.0f});
     moxtest::WriteAll(path, "previous");
     YMoxWriterVpm writer(&manager);
     std::unique_ptr<YStreamOptions> made = writer.CreateOptions();
