@@ -1504,14 +1504,19 @@ void VpmReaderSeeds(SeedFolder& out)
         moxtest::TempDir dir;
         YMoxObjectManager manager;
         YMoxScene* scene = manager.CreateScene();
+        const char* names[2] = {"Actor:Left Hand", "Actor:Hip"};
+        YMoxNode* nodes[2] = {};
+        for (int m = 0; m < 2; ++m) {
+            nodes[m] = manager.CreateNode(names[m]);
+            if (!nodes[m] || !scene->GetRootNode()->AddChild(nodes[m]))
+                return;
+            nodes[m]->SetSelected(true);
+        }
+        // The take reaches the nodes that are there.
         if (!scene->CreateTake("Walk") || !scene->SetCurrentTake("Walk"))
             return;
-        const char* names[2] = {"Actor:Left Hand", "Actor:Hip"};
         for (int m = 0; m < 2; ++m) {
-            YMoxNode* node = manager.CreateNode(names[m]);
-            if (!node || !scene->GetRootNode()->AddChild(node))
-                return;
-            node->SetSelected(true);
+            YMoxNode* const node = nodes[m];
             for (int f = 0; f < 4; ++f) {
                 const YTime time(f * (YTime::kTicksPerSecond / 30));
                 node->GetCurrentTakeNode()->GetTranslationY()->KeyAppend(time, 100.0f + f + m);
