@@ -7,7 +7,9 @@
 #include <dirent.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <csignal>
 #include <memory>
@@ -31,7 +33,6 @@
 #include "scene/node/YMoxNode.h"
 #include "support/AddressSpaceLimit.h"
 #include "support/FileBytes.h"
-#include "support/HeapPeak.h"
 #include "support/ProcessorTimeCap.h"
 #include "support/TempDir.h"
 
@@ -439,16 +440,33 @@ TEST_F(VpmTest, ASkipStopsAtTheEndOfTheFile)
     });
 }
 
+// The most key memory the process held at a progress report.
+int64_t& KeyMemoryPeak()
+{
+    static int64_t peak = 0;
+    return peak;
+}
+
+void RecordKeyMemory(int, const char*, float)
+{
+    KeyMemoryPeak() = std::max(KeyMemoryPeak(), YFCurve::GetKeyMemory());
+}
+
 TEST_F(VpmTest, AnnouncedFramesReserveNoKeysTheFileCannotHold)
 {
     // A million frames announced, two rows there: the read fails at the
-    // third row without having reserved room for the rest.
+    // third row without having reserved room for the rest (nine curves of
+    // a million keys would be hundreds of megabytes).
     moxtest::WriteAll(path, Segment("Hip", "1000000", "0.04", Rows(2)));
-    moxtest::HeapPeak peak;
-    const auto result = Read(manager, scene, path);
+    const int64_t before = YFCurve::GetKeyMemory();
+    KeyMemoryPeak() = before;
+    const auto result = Read(manager, scene, path, [](YStreamOptionsMotion& options) {
+        EXPECT_EQ(options.GetFrameCount(), 1000000);
+        options.SetProgressCallback(RecordKeyMemory);
+    });
     EXPECT_FALSE(result.read);
     EXPECT_EQ(result.error, YMoxReader::eFileCorrupted);
-    EXPECT_LT(peak.Bytes(), 8 << 20);
+    EXPECT_LT(KeyMemoryPeak() - before, 1 << 20);
 }
 
 // Files nobody here wrote: each fails with "File is corrupted" leaving the
