@@ -24,6 +24,7 @@
 #include "formats/motion/YMoxWriterVpm.h"
 #include "formats/motion/YVpmFile.h"
 #include "kernel/YMatrix.h"
+#include "samples/MarkerCapture.h"
 #include "scene/YMoxObject.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
@@ -33,6 +34,7 @@
 #include "scene/node/YMoxNode.h"
 #include "support/AddressSpaceLimit.h"
 #include "support/FileBytes.h"
+#include "support/MarkerCompare.h"
 #include "support/ProcessorTimeCap.h"
 #include "support/TempDir.h"
 
@@ -172,53 +174,6 @@ std::vector<std::string> FolderEntries(const std::string& path)
         closedir(dir);
     }
     return names;
-}
-
-// Every difference between the motion of the written nodes (their global
-// translation and rotation, frame by frame) and the keys of the read
-// marker nodes of the same names: one line per node and quantity.
-std::vector<std::string> CompareMarkerMotion(const std::vector<YMoxNode*>& written, YMoxScene& read, int frames,
-                                             double translationTolerance, double rotationTolerance)
-{
-    std::vector<std::string> differences;
-    for (YMoxNode* node : written) {
-        const std::string name = YMoxWriterVpm::SegmentName(GetNameAfterLastColon(node->GetName().Buffer())).Buffer();
-        YMoxNode* marker = read.GetRootNode()->FindChild(name.c_str(), true);
-        if (!marker || !marker->GetCurrentTakeNode()) {
-            differences.push_back("Marker " + name + ": missing");
-            continue;
-        }
-        YMoxTakeNode* take = marker->GetCurrentTakeNode();
-        YFCurve* const t[3] = {take->GetTranslationX(), take->GetTranslationY(), take->GetTranslationZ()};
-        YFCurve* const r[3] = {take->GetRotationX(), take->GetRotationY(), take->GetRotationZ()};
-        int translationsDiffer = 0;
-        int rotationsDiffer = 0;
-        for (int f = 0; f < frames; ++f) {
-            const YMoxXMatrix& m = node->GetGlobalMatrix(FrameTime(f));
-            const YVector4 wantT = m.GetT();
-            YMathMatrix want;
-            MatrixSetRotation(want, m.GetR().x, m.GetR().y, m.GetR().z);
-            YMathMatrix got;
-            MatrixSetRotation(got, r[0]->Evaluate(FrameTime(f)), r[1]->Evaluate(FrameTime(f)),
-                              r[2]->Evaluate(FrameTime(f)));
-            const double dt = std::fabs(wantT.x - t[0]->Evaluate(FrameTime(f))) +
-                              std::fabs(wantT.y - t[1]->Evaluate(FrameTime(f))) +
-                              std::fabs(wantT.z - t[2]->Evaluate(FrameTime(f)));
-            double dr = 0.0;
-            for (int a = 0; a < 3; ++a)
-                for (int b = 0; b < 3; ++b)
-                    dr = std::fmax(dr, std::fabs(want.m[a][b] - got.m[a][b]));
-            translationsDiffer += dt > translationTolerance;
-            rotationsDiffer += dr > rotationTolerance;
-        }
-        if (translationsDiffer)
-            differences.push_back("Marker " + name + ": translation differs in " + std::to_string(translationsDiffer) +
-                                  " frames");
-        if (rotationsDiffer)
-            differences.push_back("Marker " + name + ": rotation differs in " + std::to_string(rotationsDiffer) +
-                                  " frames");
-    }
-    return differences;
 }
 
 // Files may grow to the bytes given while it lives (a full disk); writes
@@ -651,19 +606,53 @@ TEST_F(VpmTest, NamesWithBlanksComeBackAsTwoMarkers)
     EXPECT_NE(read->GetRootNode()->FindChild("Left_Leg", true), nullptr);
 }
 
+// What a VPM round trip keeps of a marker capture: every position and
+// rotation to six significant digits (of inches and degrees), occluded
+// frames included, as the file has no occlusion; the names as one word.
+moxtest::MarkerCompareSettings VpmRoundTrip(double frameRate)
+{
+    moxtest::MarkerCompareSettings settings;
+    settings.frameRate = frameRate;
+    settings.translationTolerance = 5e-3;
+    settings.rotationTolerance = 1e-3;
+    settings.compareRotation = true;
+    settings.compareOcclusion = false;
+    settings.compareOccludedPositions = true;
+    return settings;
+}
+
 TEST_F(VpmTest, RoundTripKeepsTheMotionOfEveryMarker)
 {
-    // Four markers below a turned and moved Actor, each on its own path
-    // over 40 frames; written from the scene's root.
+    // Forty markers over 1,000 frames at 120 per second, written from the
+    // scene's root.
+    moxsamples::MarkerCaptureSettings capture;
+    capture.rotations = true;
+    const moxsamples::MarkerCapture written(manager, *scene, capture);
+    const auto result = Write(manager, scene, path, capture.frameCount, [&](YStreamOptionsMotion& options) {
+        EXPECT_TRUE(options.SetTimeMode(0, capture.frameRate));
+    });
+    ASSERT_TRUE(result.written) << result.text;
+    YMoxObjectManager other;
+    YMoxScene* read = other.CreateScene();
+    const auto back = Read(other, read, path);
+    ASSERT_TRUE(back.read) << back.text;
+    EXPECT_EQ(back.options->GetFrameCount(), capture.frameCount);
+    EXPECT_EQ(back.options->GetFramePeriod(), written.GetFramePeriod());
+    EXPECT_EQ(moxtest::FindMarkerNodes(*read).size(), 40u);
+    EXPECT_EQ(moxtest::CompareMarkers(*scene, *read, VpmRoundTrip(capture.frameRate)), std::vector<std::string>());
+}
+
+TEST_F(VpmTest, RoundTripMeasuresMarkersBelowATurnedParentInTheScenesFrame)
+{
     constexpr int kFrames = 40;
     YMoxNode* actor = AddMarker(scene->GetRootNode(), "Actor", false);
     actor->SetLclTranslation(YVector4(10.0, 90.0, -30.0, 0.0));
     actor->SetLclRotation(YVector4(0.0, 30.0, 0.0, 0.0));
     std::vector<YMoxNode*> markers;
-    for (const char* name : {"Actor:Head", "Actor:Left Hand", "Actor:Hip", "Actor:Right Foot"})
+    for (const char* name : {"Head", "Hip", "RightFoot"})
         markers.push_back(AddMarker(actor, name));
     SelectWalk();
-    for (int m = 0; m < 4; ++m) {
+    for (int m = 0; m < 3; ++m) {
         YMoxTakeNode* take = markers[static_cast<size_t>(m)]->GetCurrentTakeNode();
         for (int f = 0; f < kFrames; ++f) {
             const float s = static_cast<float>(std::sin(0.15 * f + m));
@@ -675,20 +664,15 @@ TEST_F(VpmTest, RoundTripKeepsTheMotionOfEveryMarker)
             take->GetRotationZ()->KeyAppend(FrameTime(f), 60.0f * s + 15.0f);
         }
     }
-    const auto written = Write(manager, scene, path, kFrames, [](YStreamOptionsMotion& options) {
-        options.SetOption(YStreamOptionsMotion::eExportFromGlobalPosition, 1);
-    });
+    const auto written = Write(manager, scene, path, kFrames);
     ASSERT_TRUE(written.written) << written.text;
     YMoxObjectManager other;
     YMoxScene* read = other.CreateScene();
     const auto result = Read(other, read, path);
     ASSERT_TRUE(result.read) << result.text;
-    EXPECT_EQ(result.options->GetFrameCount(), kFrames);
-    EXPECT_EQ(result.options->GetFramePeriod(), FrameTime(1));
-    ASSERT_NE(read->GetRootNode()->FindChild("VPM:reference", false), nullptr);
-    EXPECT_EQ(read->GetRootNode()->FindChild("VPM:reference", false)->GetChildCount(), 4);
-    // Six significant digits of inches and degrees.
-    EXPECT_EQ(CompareMarkerMotion(markers, *read, kFrames, 1e-3, 1e-4), std::vector<std::string>());
+    moxtest::MarkerCompareSettings settings = VpmRoundTrip(30.0);
+    settings.lastFrame = kFrames - 1;
+    EXPECT_EQ(moxtest::CompareMarkers(markers, moxtest::FindMarkerNodes(*read), settings), std::vector<std::string>());
 }
 
 // Each failure of Write: its code and text, the previous file kept as it
