@@ -158,6 +158,9 @@ void YMoxWriterVpm::SampleFrames(YMarkerSampler& sampler, YVpmSample* table, con
     const int nodes = sampler.GetNodeCount();
     const YTime start = options.GetStartTime();
     const YTime period = options.GetFramePeriod();
+    // Without nodes there is nothing to sample, however many frames.
+    if (nodes == 0)
+        return;
     for (int i = 0; i < frames; ++i) {
         options.Progress(0, kSamplingProgress, static_cast<float>(i) * 50.0f / static_cast<float>(frames));
         sampler.Sample(start + period * i);

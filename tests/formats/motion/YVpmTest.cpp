@@ -572,6 +572,16 @@ TEST_F(VpmTest, MeasuresASingleSelectedNodeFromItsParent)
     }
 }
 
+TEST_F(VpmTest, WritesNoSegmentsWithoutSelectedNodesHoweverManyFrames)
+{
+    AddMarker(scene->GetRootNode(), "Hip", false);
+    moxtest::ExpectEndsWithinProcessorSeconds(10, [&] {
+        const auto result = Write(manager, scene, path, 2000000000);
+        EXPECT_TRUE(result.written) << result.text;
+        EXPECT_EQ(moxtest::ReadAll(path), "");
+    });
+}
+
 TEST_F(VpmTest, SegmentNamesAreOneWord)
 {
     struct Case {
