@@ -22,8 +22,6 @@
 #include "fileio/YStreamOptionsMotion.h"
 #include "formats/motion/YMoxReaderVpm.h"
 #include "formats/motion/YMoxWriterVpm.h"
-#include "formats/motion/YVpmFile.h"
-#include "kernel/YMatrix.h"
 #include "samples/MarkerCapture.h"
 #include "scene/YMoxObject.h"
 #include "scene/YMoxObjectManager.h"
