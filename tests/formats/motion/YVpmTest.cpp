@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <clocale>
 #include <cstdint>
 #include <initializer_list>
 #include <csignal>
@@ -539,6 +540,30 @@ TEST_F(VpmTest, WritesOneNodeAsHandCheckedText)
                                       "1\t0\t-10\t0\t0\t0\t100\t100\t100\n"
                                       "2\t0\t-10\t0\t0\t45\t100\t100\t100\n"
                                       "3\t0\t-10\t0\t0\t90\t100\t100\t100\n");
+}
+
+TEST_F(VpmTest, WritesAndReadsNumbersInTheCLocaleWhateverTheProcessLocale)
+{
+    struct CLocaleAtEnd {
+        ~CLocaleAtEnd() { std::setlocale(LC_ALL, "C"); }
+    } restore;
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "de_DE.utf8"))
+        GTEST_SKIP() << "no comma-decimal locale (de_DE) installed";
+    YMoxNode* hip = AddMarker(scene->GetRootNode(), "Hip");
+    SelectWalk();
+    Key(hip, &YMoxTakeNode::GetTranslationX, {3.81f, 3.81f});
+    ASSERT_TRUE(Write(manager, scene, path, 2).written);
+    const std::string text = moxtest::ReadAll(path);
+    EXPECT_NE(text.find("Frame Time:\t0.0333333\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n1.5\t0\t0\t"), std::string::npos) << text;
+    YMoxObjectManager other;
+    YMoxScene* read = other.CreateScene();
+    const auto result = Read(other, read, path);
+    ASSERT_TRUE(result.read) << result.text;
+    EXPECT_EQ(result.options->GetFramePeriod(), FrameTime(1));
+    YMoxNode* back = read->GetRootNode()->FindChild("Hip", true);
+    ASSERT_NE(back, nullptr);
+    EXPECT_NEAR(KeyValue(back->GetCurrentTakeNode()->GetTranslationX(), 0), 3.81, 1e-5);
 }
 
 TEST_F(VpmTest, MeasuresASingleSelectedNodeFromItsParent)
