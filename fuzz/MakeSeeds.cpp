@@ -37,6 +37,7 @@
 #include "formats/motion/YHtrFile.h"
 #include "formats/motion/YMcdFile.h"
 #include "formats/motion/YMoxWriterHtr.h"
+#include "formats/motion/YMoxWriterVpm.h"
 #include "formats/motion/YTrcFile.h"
 #include "fuzz/FuzzSupport.h"
 #include "geometry/YMoxCluster.h"
@@ -1644,6 +1645,64 @@ void C3dFileSeeds(SeedFolder& out)
             out.Add(ReadBytes(entry.path().string()));
 }
 
+// --- VPM ------------------------------------------------------------------------------
+
+void VpmReaderSeeds(SeedFolder& out)
+{
+    // A file of our own writer: two markers over four frames.
+    {
+        moxtest::TempDir dir;
+        YMoxObjectManager manager;
+        YMoxScene* scene = manager.CreateScene();
+        const char* names[2] = {"Actor:Left Hand", "Actor:Hip"};
+        YMoxNode* nodes[2] = {};
+        for (int m = 0; m < 2; ++m) {
+            nodes[m] = manager.CreateNode(names[m]);
+            if (!nodes[m] || !scene->GetRootNode()->AddChild(nodes[m]))
+                return;
+            nodes[m]->SetSelected(true);
+        }
+        // The take reaches the nodes that are there.
+        if (!scene->CreateTake("Walk") || !scene->SetCurrentTake("Walk"))
+            return;
+        for (int m = 0; m < 2; ++m) {
+            YMoxNode* const node = nodes[m];
+            for (int f = 0; f < 4; ++f) {
+                const YTime time(f * (YTime::kTicksPerSecond / 30));
+                node->GetCurrentTakeNode()->GetTranslationY()->KeyAppend(time, 100.0f + f + m);
+                node->GetCurrentTakeNode()->GetRotationZ()->KeyAppend(time, 30.0f * f);
+            }
+        }
+        YMoxWriterVpm writer(&manager);
+        std::unique_ptr<YStreamOptions> options = writer.CreateOptions();
+        auto* motion = static_cast<YStreamOptionsMotion*>(options.get());
+        motion->SetFrameCount(4);
+        const std::string path = dir.File("seed.vpm");
+        if (motion->SetTimeMode(0, 30.0) && writer.Open(path.c_str()) && writer.Write(scene, options.get()) &&
+            writer.Close())
+            out.Add(ReadBytes(path));
+    }
+    // Hand-made: the shapes the reader's tests meet.
+    const std::string titles = "XTRAN\tYTRAN\tZTRAN\tXROT\tYROT\tZROT\tXSCALE\tYSCALE\tZSCALE\n"
+                               "INCHES\tINCHES\tINCHES\tDEGREES\tDEGREES\tDEGREES\tPERCENT\tPERCENT\tPERCENT\n";
+    const auto segment = [&titles](const char* name, const char* frames, const char* frameTime, const char* rows) {
+        return std::string("Segment:\t") + name + "\nFrames:\t" + frames + "\nFrame Time:\t" + frameTime + "\n" +
+               titles + rows;
+    };
+    const char* row = "1 2 3 0 0 90 100 100 100\n";
+    out.Add(segment("Hip", "2", "0.033333", "1 2 3 0 0 90 100 100 100\n1 2 3 0 0 90 50 50 50\n"));
+    out.Add(segment("Hip", "1", "0.04", row) + segment("Hip", "1", "0.04", row));
+    out.Add(segment("Hip", "1", "0.04", row) + segment("Knee", "3", "0.04", row) + segment("Foot", "1", "0.04", row));
+    out.Add(segment("Hip", "1", "0.04", row) + segment("Knee", "-1", "0.04", row));
+    out.Add(segment("Hip", "1", "0.04", row) + segment("Knee", "1", "0", row));
+    out.Add(segment("Hip", "2000000000", "0.04", row));
+    out.Add(segment("Hip", "1", "0.04", row) + segment("Knee", "2147483647", "1e-300", row));
+    out.Add(segment("Hip", "1", "inf", "1 2 nan 0 0 90 100 100 100\n"));
+    out.Add(segment("Hip", "1", "0.04", "2e38 2 3 0 0 90 100 100 1e999\n"));
+    out.Add(segment("Hip", "0", "0.04", ""));
+    out.Add("Segment:\tHip\r\nFrames:\t1\r\nFrame Time:\t0.04\r\nX\r\nI\r\n1 2 3 4 5 6 7 8 9\r\n");
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -1671,6 +1730,7 @@ int main(int argc, char** argv)
         {"c3dreader", C3dFileSeeds},
         {"mcdfile", McdFileSeeds},             {"trcfile", TrcFileSeeds},
         {"c3dfile", C3dFileSeeds},
+        {"vpmreader", VpmReaderSeeds},
     };
     for (const auto& m : makers) {
         SeedFolder out(root, m.target);

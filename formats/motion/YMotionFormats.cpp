@@ -10,10 +10,12 @@
 #include "formats/motion/YMoxReaderHtr.h"
 #include "formats/motion/YMoxReaderMcd.h"
 #include "formats/motion/YMoxReaderTrc.h"
+#include "formats/motion/YMoxReaderVpm.h"
 #include "formats/motion/YMoxWriterAmc.h"
 #include "formats/motion/YMoxWriterAsf.h"
 #include "formats/motion/YMoxWriterBvh.h"
 #include "formats/motion/YMoxWriterHtr.h"
+#include "formats/motion/YMoxWriterVpm.h"
 
 namespace {
 
@@ -48,6 +50,7 @@ constexpr MotionRow kRows[] = {
     {eWriterC3d, eReaderC3d, nullptr, &Make<YMoxReaderC3d, YMoxReader>},
     {eWriterAoa, eReaderAoa, nullptr, &MakeFlagged<YMoxReaderMcd, YMoxReader, 0>},
     {eWriterMcd, eReaderMcd, nullptr, &MakeFlagged<YMoxReaderMcd, YMoxReader, 1>},
+    {eWriterVpm, eReaderVpm, &Make<YMoxWriterVpm, YMoxWriter>, &Make<YMoxReaderVpm, YMoxReader>},
 };
 
 // The library is one shared object: its static initialisers always run.
