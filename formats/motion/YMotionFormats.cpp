@@ -7,10 +7,12 @@
 #include "formats/motion/YMoxReaderAsf.h"
 #include "formats/motion/YMoxReaderBvh.h"
 #include "formats/motion/YMoxReaderHtr.h"
+#include "formats/motion/YMoxReaderMov.h"
 #include "formats/motion/YMoxWriterAmc.h"
 #include "formats/motion/YMoxWriterAsf.h"
 #include "formats/motion/YMoxWriterBvh.h"
 #include "formats/motion/YMoxWriterHtr.h"
+#include "formats/motion/YMoxWriterMov.h"
 
 namespace {
 
@@ -40,6 +42,7 @@ constexpr MotionRow kRows[] = {
     {eWriterHtr, eReaderHtr, &Make<YMoxWriterHtr, YMoxWriter>, &Make<YMoxReaderHtr, YMoxReader>},
     {eWriterAsf, eReaderAsf, &Make<YMoxWriterAsf, YMoxWriter>, &Make<YMoxReaderAsf, YMoxReader>},
     {eWriterAmc, eReaderAmc, &Make<YMoxWriterAmc, YMoxWriter>, &Make<YMoxReaderAmc, YMoxReader>},
+    {eWriterMov, eReaderMov, &Make<YMoxWriterMov, YMoxWriter>, &Make<YMoxReaderMov, YMoxReader>},
 };
 
 // The library is one shared object: its static initialisers always run.
