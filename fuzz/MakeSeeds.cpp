@@ -1504,13 +1504,17 @@ void MovReaderSeeds(SeedFolder& out)
         moxtest::TempDir dir;
         YMoxObjectManager manager;
         YMoxScene* scene = manager.CreateScene();
-        if (!scene->CreateTake("Walk") || !scene->SetCurrentTake("Walk"))
-            return;
-        for (int m = 0; m < 2; ++m) {
-            YMoxNode* node = manager.CreateNode(m == 0 ? "A" : "B");
+        YMoxNode* nodes[2] = {manager.CreateNode("A"), manager.CreateNode("B")};
+        for (YMoxNode* node : nodes) {
             if (!node || !scene->GetRootNode()->AddChild(node))
                 return;
             node->SetSelected(true);
+        }
+        // The nodes take part in the take made after them.
+        if (!scene->CreateTake("Walk") || !scene->SetCurrentTake("Walk"))
+            return;
+        for (int m = 0; m < 2; ++m) {
+            YMoxNode* node = nodes[m];
             for (int f = 0; f < 4; ++f) {
                 const YTime time(f * (YTime::kTicksPerSecond / 30));
                 node->GetCurrentTakeNode()->GetTranslationX()->KeyAppend(time, 10.0f * f + m);
