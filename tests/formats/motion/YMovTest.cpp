@@ -13,6 +13,8 @@
 #include "formats/motion/YMoxReaderMov.h"
 #include "formats/motion/YMoxWriterMov.h"
 #include "kernel/YMatrix.h"
+#include "samples/MarkerCapture.h"
+#include "samples/MarkerFiles.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
 #include "scene/YMoxTakeNode.h"
@@ -21,6 +23,7 @@
 #include "scene/attributes/YMoxNull.h"
 #include "scene/node/YMoxNode.h"
 #include "support/FileBytes.h"
+#include "support/MarkerCompare.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -80,45 +83,6 @@ Values3 TranslationValues(YMoxNode* node, int frames, YTime period)
 }
 
 const YTime kPal = YTime::GetFramePeriod(YTime::ePal);
-
-// Every difference between the motion of the written nodes (in writing
-// order) and that of the nodes read back ("Marker0", "Marker1", ... under
-// the reader's parent), as world matrices sampled at each frame: the
-// translation within a relative 1e-5 (the six significant digits of the
-// values' text), the rotation and scaling elements within 1e-4.
-std::vector<std::string> MarkerDifferences(const std::vector<YMoxNode*>& written, YMoxNode& readParent, YTime start,
-                                           YTime period, int frames)
-{
-    std::vector<std::string> differences;
-    if (readParent.GetChildCount() != static_cast<int>(written.size()))
-        differences.push_back("read " + std::to_string(readParent.GetChildCount()) + " markers of " +
-                              std::to_string(written.size()));
-    for (size_t j = 0; j < written.size() && static_cast<int>(j) < readParent.GetChildCount(); ++j) {
-        YMoxNode* const read = readParent.GetChild(static_cast<int>(j));
-        const std::string name = "Marker" + std::to_string(j);
-        if (read->GetNameWithoutPrefix().Buffer() != name)
-            differences.push_back("marker " + std::to_string(j) + " is named " + read->GetNameWithoutPrefix().Buffer());
-        int differing = 0;
-        std::string first;
-        for (int f = 0; f < frames; ++f) {
-            const YTime time = start + period * static_cast<int64_t>(f);
-            const YMoxXMatrix a = written[j]->GetGlobalMatrix(time);
-            const YMoxXMatrix b = read->GetGlobalMatrix(time);
-            bool same = true;
-            for (int r = 0; r < 4 && same; ++r) {
-                for (int c = 0; c < 3 && same; ++c) {
-                    const double tolerance = r == 3 ? 1e-5 * std::fmax(1.0, std::fabs(a.Get(r, c))) : 1e-4;
-                    same = std::fabs(a.Get(r, c) - b.Get(r, c)) <= tolerance;
-                }
-            }
-            if (!same && differing++ == 0)
-                first = " first at frame " + std::to_string(f);
-        }
-        if (differing > 0)
-            differences.push_back(name + ": " + std::to_string(differing) + " frames differ," + first);
-    }
-    return differences;
-}
 
 class YMovTest : public ::testing::Test {
 protected:
@@ -669,40 +633,33 @@ TEST_F(YMovTest, TheFormatRowsMakeTheReaderAndWriter)
 
 TEST_F(YMovTest, ACaptureComesBackThroughTheReader)
 {
-    constexpr int kMarkers = 40;
-    constexpr int kFrames = 1000;
-    YMoxNode* capture = AddNode("Capture", nullptr, false);
-    std::vector<YMoxNode*> markers;
-    for (int m = 0; m < kMarkers; ++m)
-        markers.push_back(AddNode(("M" + std::to_string(m)).c_str(), capture));
-    ASSERT_TRUE(MakeTake());
-    const YTime period = YTime::GetFramePeriod(YTime::eFrames30);
-    for (int m = 0; m < kMarkers; ++m) {
-        YMoxNode* node = markers[static_cast<size_t>(m)];
-        YMoxTakeNode* take = node->GetCurrentTakeNode();
-        YFCurve* curves[] = {take->GetTranslationX(), take->GetTranslationY(), take->GetTranslationZ(),
-                             take->GetRotationX(), take->GetRotationZ()};
-        for (int f = 0; f < kFrames; ++f) {
-            const double s = f / 30.0;
-            const float values[] = {static_cast<float>(100.0 * std::sin(s + m)), static_cast<float>(m * 3.25 + s),
-                                    static_cast<float>(1234.5 * std::cos(0.1 * s * m)),
-                                    static_cast<float>(40.0 * std::sin(s)), static_cast<float>(m * 2.0 - s)};
-            for (int c = 0; c < 5; ++c)
-                curves[c]->KeyAppend(period * static_cast<int64_t>(f), values[c]);
-        }
-        node->SetLclScaling(YVector4(1.0, 1.0 + 0.01 * m, 1.0, 0.0));
-    }
+    // The file keeps no names: the markers come back as "Marker0", ... in
+    // column order, so the capture is named that way to be matched.
+    moxsamples::MarkerCaptureSettings settings;
+    settings.rotations = true;
+    for (int m = 0; m < settings.markerCount; ++m)
+        settings.names.push_back("Marker" + std::to_string(m));
+    moxsamples::MarkerCapture capture(manager, *scene, settings);
     const std::string path = dir.File("capture.mov");
-    ASSERT_TRUE(Write(path, kFrames, 30.0)) << lastWriteText;
+    ASSERT_EQ(moxsamples::WriteMarkerFile(manager, *scene, eWriterMov, path, YTime(0), capture.GetFrameCount(),
+                                          capture.GetFrameRate()),
+              "");
 
-    ReadResult result(path);
-    ASSERT_TRUE(result.read) << result.reader.GetLastErrorString();
-    EXPECT_EQ(result.options->GetTimeMode(), YTime::eFrames30);
-    EXPECT_EQ(result.options->GetFrameCount(), kFrames);
-    ASSERT_NE(result.Parent(), nullptr);
-    // Names and the node tree are not in the file: the markers come back
-    // as Marker0 ... below the reader's parent, with their motion.
-    EXPECT_EQ(MarkerDifferences(markers, *result.Parent(), YTime(0), period, kFrames), std::vector<std::string>());
+    YMoxObjectManager readManager;
+    YMoxScene* read = readManager.CreateScene();
+    std::unique_ptr<Motion> options;
+    ASSERT_EQ(moxsamples::ReadMarkerFile(readManager, *read, eReaderMov, path, &options), "");
+    EXPECT_EQ(options->GetTimeMode(), YTime::eFrames120);
+    EXPECT_EQ(options->GetFrameCount(), capture.GetFrameCount());
+    EXPECT_NE(read->GetRootNode()->FindChild("MOV:reference", false), nullptr);
+    // Occlusion is no part of the file: every frame keeps its position.
+    moxtest::MarkerCompareSettings compare;
+    compare.frameRate = capture.GetFrameRate();
+    compare.lastFrame = capture.GetFrameCount() - 1;
+    compare.compareRotation = true;
+    compare.compareOcclusion = false;
+    compare.compareOccludedPositions = true;
+    EXPECT_EQ(moxtest::CompareMarkers(*scene, *read, compare), std::vector<std::string>());
 }
 
 } // namespace
