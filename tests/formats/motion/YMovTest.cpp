@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,11 +11,11 @@
 #include "formats/motion/YMovFormat.h"
 #include "formats/motion/YMoxReaderMov.h"
 #include "formats/motion/YMoxWriterMov.h"
-#include "kernel/YMatrix.h"
 #include "samples/MarkerCapture.h"
 #include "samples/MarkerFiles.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
+#include "scene/YMoxSceneTimeSettings.h"
 #include "scene/YMoxTakeNode.h"
 #include "scene/YTakeInfo.h"
 #include "scene/attributes/YMoxMarker.h"
@@ -364,6 +363,8 @@ TEST_F(YMovTest, OpticalOptionNamesTheParentAndTheTimeModeGoesToTheScene)
     ASSERT_TRUE(result.read) << result.reader.GetLastErrorString();
     EXPECT_NE(result.scene->GetRootNode()->FindChild("MOV:optical", false), nullptr);
     EXPECT_EQ(result.Parent(), nullptr);
+    ASSERT_NE(result.scene->GetGlobalTimeSettings(), nullptr);
+    EXPECT_EQ(result.scene->GetGlobalTimeSettings()->GetTimeMode(), YTime::ePal);
 }
 
 TEST_F(YMovTest, TheOptionsFrameCountBoundsTheRowsAndSizesNothing)
