@@ -608,6 +608,13 @@ TEST_F(YMovTest, WriteFailuresSayWhyAndKeepThePreviousFile)
     EXPECT_STREQ(writer.GetLastErrorString(), "No animation to export.");
     EXPECT_TRUE(writer.Close());
     EXPECT_EQ(moxtest::ReadAll(path), "previous");
+    // No scene.
+    ASSERT_TRUE(writer.Open(path.c_str()));
+    TranslationOnly(*options);
+    EXPECT_FALSE(writer.Write(nullptr, options.get()));
+    EXPECT_EQ(writer.GetLastErrorID(), YMoxWriter::eUnidentifiedError);
+    EXPECT_TRUE(writer.Close());
+    EXPECT_EQ(moxtest::ReadAll(path), "previous");
     // A writer dropped before Close keeps it too.
     {
         YMoxWriterMov dropped(&manager);
