@@ -11,7 +11,8 @@
 // below the scene's root, and keys the options' frame count of rows (the
 // rows the file holds, when fewer) on a take named after the file, one
 // frame period apart from the options' start time; the time column places
-// no key. GetReadOptions fills new motion options from the file: the first
+// no key. A file too narrow for one node gives the parent alone and
+// records no take. GetReadOptions fills new motion options from the file: the first
 // row's time as the start, the significant lines as the frame count, and
 // the time mode of the rate the first ten rows' times give (a rate the
 // options refuse, or none, keeps their default mode); all three groups on.
