@@ -641,33 +641,43 @@ TEST_F(YMovTest, TheFormatRowsMakeTheReaderAndWriter)
 
 TEST_F(YMovTest, ACaptureComesBackThroughTheReader)
 {
-    // The file keeps no names: the markers come back as "Marker0", ... in
-    // column order, so the capture is named that way to be matched.
-    moxsamples::MarkerCaptureSettings settings;
-    settings.rotations = true;
-    for (int m = 0; m < settings.markerCount; ++m)
-        settings.names.push_back("Marker" + std::to_string(m));
-    moxsamples::MarkerCapture capture(manager, *scene, settings);
-    const std::string path = dir.File("capture.mov");
-    ASSERT_EQ(moxsamples::WriteMarkerFile(manager, *scene, eWriterMov, path, YTime(0), capture.GetFrameCount(),
-                                          capture.GetFrameRate()),
-              "");
+    // From time 0, and from 100 s on, where the times' text must keep
+    // every digit for the rate to come back.
+    for (const int firstFrame : {0, 12000}) {
+        SCOPED_TRACE(firstFrame);
+        // The file keeps no names: the markers come back as "Marker0", ...
+        // in column order, so the capture is named that way to be matched.
+        moxsamples::MarkerCaptureSettings settings;
+        settings.rotations = true;
+        settings.firstFrame = firstFrame;
+        for (int m = 0; m < settings.markerCount; ++m)
+            settings.names.push_back("Marker" + std::to_string(m));
+        YMoxObjectManager writeManager;
+        YMoxScene* written = writeManager.CreateScene();
+        moxsamples::MarkerCapture capture(writeManager, *written, settings);
+        const std::string path = dir.File("capture.mov");
+        ASSERT_EQ(moxsamples::WriteMarkerFile(writeManager, *written, eWriterMov, path, capture.GetStartTime(),
+                                              capture.GetFrameCount(), capture.GetFrameRate()),
+                  "");
 
-    YMoxObjectManager readManager;
-    YMoxScene* read = readManager.CreateScene();
-    std::unique_ptr<Motion> options;
-    ASSERT_EQ(moxsamples::ReadMarkerFile(readManager, *read, eReaderMov, path, &options), "");
-    EXPECT_EQ(options->GetTimeMode(), YTime::eFrames120);
-    EXPECT_EQ(options->GetFrameCount(), capture.GetFrameCount());
-    EXPECT_NE(read->GetRootNode()->FindChild("MOV:reference", false), nullptr);
-    // Occlusion is no part of the file: every frame keeps its position.
-    moxtest::MarkerCompareSettings compare;
-    compare.frameRate = capture.GetFrameRate();
-    compare.lastFrame = capture.GetFrameCount() - 1;
-    compare.compareRotation = true;
-    compare.compareOcclusion = false;
-    compare.compareOccludedPositions = true;
-    EXPECT_EQ(moxtest::CompareMarkers(*scene, *read, compare), std::vector<std::string>());
+        YMoxObjectManager readManager;
+        YMoxScene* read = readManager.CreateScene();
+        std::unique_ptr<Motion> options;
+        ASSERT_EQ(moxsamples::ReadMarkerFile(readManager, *read, eReaderMov, path, &options), "");
+        EXPECT_EQ(options->GetTimeMode(), YTime::eFrames120);
+        EXPECT_EQ(options->GetFrameCount(), capture.GetFrameCount());
+        EXPECT_EQ(options->GetStartTime(), capture.GetStartTime());
+        EXPECT_NE(read->GetRootNode()->FindChild("MOV:reference", false), nullptr);
+        // Occlusion is no part of the file: every frame keeps its position.
+        moxtest::MarkerCompareSettings compare;
+        compare.frameRate = capture.GetFrameRate();
+        compare.firstFrame = firstFrame;
+        compare.lastFrame = firstFrame + capture.GetFrameCount() - 1;
+        compare.compareRotation = true;
+        compare.compareOcclusion = false;
+        compare.compareOccludedPositions = true;
+        EXPECT_EQ(moxtest::CompareMarkers(*written, *read, compare), std::vector<std::string>());
+    }
 }
 
 } // namespace
