@@ -37,6 +37,7 @@
 #include "formats/motion/YHtrFile.h"
 #include "formats/motion/YMcdFile.h"
 #include "formats/motion/YMoxWriterHtr.h"
+#include "formats/motion/YMoxWriterMov.h"
 #include "formats/motion/YMoxWriterVpm.h"
 #include "formats/motion/YTrcFile.h"
 #include "fuzz/FuzzSupport.h"
@@ -1703,6 +1704,58 @@ void VpmReaderSeeds(SeedFolder& out)
     out.Add("Segment:\tHip\r\nFrames:\t1\r\nFrame Time:\t0.04\r\nX\r\nI\r\n1 2 3 4 5 6 7 8 9\r\n");
 }
 
+// MOV files: two markers of our own writer (every group, and translation
+// only from a late start), and hand-made rows: short ones, words, repeated
+// and falling times, values past single precision, a wide first line.
+void MovReaderSeeds(SeedFolder& out)
+{
+    for (const bool allGroups : {true, false}) {
+        moxtest::TempDir dir;
+        YMoxObjectManager manager;
+        YMoxScene* scene = manager.CreateScene();
+        YMoxNode* nodes[2] = {manager.CreateNode("A"), manager.CreateNode("B")};
+        for (YMoxNode* node : nodes) {
+            if (!node || !scene->GetRootNode()->AddChild(node))
+                return;
+            node->SetSelected(true);
+        }
+        // The nodes take part in the take made after them.
+        if (!scene->CreateTake("Walk") || !scene->SetCurrentTake("Walk"))
+            return;
+        for (int m = 0; m < 2; ++m) {
+            YMoxNode* node = nodes[m];
+            for (int f = 0; f < 4; ++f) {
+                const YTime time(f * (YTime::kTicksPerSecond / 30));
+                node->GetCurrentTakeNode()->GetTranslationX()->KeyAppend(time, 10.0f * f + m);
+                node->GetCurrentTakeNode()->GetRotationZ()->KeyAppend(time, 45.0f * f);
+            }
+        }
+        YMoxWriterMov writer(&manager);
+        std::unique_ptr<YStreamOptions> options = writer.CreateOptions();
+        auto* motion = static_cast<YStreamOptionsMotion*>(options.get());
+        motion->SetFrameCount(4);
+        if (!allGroups) {
+            static_cast<void>(motion->SetOption(YStreamOptionsMotion::eRotation, 0));
+            static_cast<void>(motion->SetOption(YStreamOptionsMotion::eScaling, 0));
+            motion->SetStartTime(YTime(100 * YTime::kTicksPerSecond));
+        }
+        const std::string path = dir.File("seed.mov");
+        if (motion->SetTimeMode(0, 30.0) && writer.Open(path.c_str()) && writer.Write(scene, options.get()) &&
+            writer.Close())
+            out.Add(ReadBytes(path));
+    }
+    out.Add("0 1 2 3\n0.04 1 2 4\n");
+    out.Add("0 1 2 3 4 5 6 7 8 9\n0.05 1 2\n0.09 1 x 3\n\n0.09 1 2 3 4 5 6 7 8 9 10 11\n");
+    out.Add("0 1 2 3\n0 1 2 3\n-1 1 2 3\n0.04 1 2 3\n0.04 inf\n1e-320 nan 1e39 3\n");
+    out.Add("Time X Y Z\n0 1 2 3\n");
+    out.Add("inf 1 2 3\n");
+    out.Add("1e300\t-0\t0x10\t+5\r\n2e300\t1\t2\t3\r\n");
+    std::string wide;
+    for (int i = 0; i < 400; ++i)
+        wide += "1 ";
+    out.Add(wide + "\n0\n0\n0\n0\n");
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -1731,6 +1784,7 @@ int main(int argc, char** argv)
         {"mcdfile", McdFileSeeds},             {"trcfile", TrcFileSeeds},
         {"c3dfile", C3dFileSeeds},
         {"vpmreader", VpmReaderSeeds},
+        {"movreader", MovReaderSeeds},
     };
     for (const auto& m : makers) {
         SeedFolder out(root, m.target);

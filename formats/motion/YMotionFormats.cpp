@@ -11,11 +11,13 @@
 #include "formats/motion/YMoxReaderMcd.h"
 #include "formats/motion/YMoxReaderTrc.h"
 #include "formats/motion/YMoxReaderVpm.h"
+#include "formats/motion/YMoxReaderMov.h"
 #include "formats/motion/YMoxWriterAmc.h"
 #include "formats/motion/YMoxWriterAsf.h"
 #include "formats/motion/YMoxWriterBvh.h"
 #include "formats/motion/YMoxWriterHtr.h"
 #include "formats/motion/YMoxWriterVpm.h"
+#include "formats/motion/YMoxWriterMov.h"
 
 namespace {
 
@@ -51,6 +53,7 @@ constexpr MotionRow kRows[] = {
     {eWriterAoa, eReaderAoa, nullptr, &MakeFlagged<YMoxReaderMcd, YMoxReader, 0>},
     {eWriterMcd, eReaderMcd, nullptr, &MakeFlagged<YMoxReaderMcd, YMoxReader, 1>},
     {eWriterVpm, eReaderVpm, &Make<YMoxWriterVpm, YMoxWriter>, &Make<YMoxReaderVpm, YMoxReader>},
+    {eWriterMov, eReaderMov, &Make<YMoxWriterMov, YMoxWriter>, &Make<YMoxReaderMov, YMoxReader>},
 };
 
 // The library is one shared object: its static initialisers always run.

@@ -120,7 +120,8 @@ TEST(YMoxFormatRegistry, ListsEveryWriterWithItsTextAndExtension)
     };
     ASSERT_EQ(rows.size(), static_cast<size_t>(kWriterFormatCount));
     ExpectRows({GetWriterFormatDescription, GetWriterFormatExtension, IsWriterFormatBuilt}, rows,
-              {0, 1, 2, 3, 4, eWriterBvh, eWriterHtr, eWriterAsf, eWriterAmc, eWriterVpm, eWriterDxf, eWriter3ds,
+              {0, 1, 2, 3, 4, eWriterBvh, eWriterHtr, eWriterTrc, eWriterAsf, eWriterAmc, eWriterC3d, eWriterAoa,
+               eWriterMcd, eWriterVpm, eWriterMov, eWriterBrd, eWriterDxf, eWriter3ds,
                eWriterObj});
 }
 
@@ -140,7 +141,7 @@ TEST(YMoxFormatRegistry, ListsEveryReaderWithItsTextAndExtension)
     ASSERT_EQ(rows.size(), static_cast<size_t>(kReaderFormatCount));
     ExpectRows({GetReaderFormatDescription, GetReaderFormatExtension, IsReaderFormatBuilt}, rows,
               {0, 1, 2, eReaderBvh, eReaderHtr, eReaderTrc, eReaderAsf, eReaderAmc, eReaderC3d, eReaderAoa, eReaderMcd,
-               eReaderVpm, eReaderDxf, eReader3ds, eReaderObj});
+               eReaderVpm, eReaderMov, eReaderBrd, eReaderDxf, eReader3ds, eReaderObj});
 }
 
 std::unique_ptr<YMoxWriter> NoWriter(YMoxObjectManager*) { return nullptr; }
