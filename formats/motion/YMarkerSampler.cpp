@@ -12,7 +12,7 @@ constexpr int kCurrentStamp = 1;
 
 } // namespace
 
-bool YMarkerSampler::Begin(YMoxWriter& writer, YMoxScene* scene, bool fromGlobalPosition)
+bool YMarkerSampler::Begin(YMoxWriter& writer, YMoxScene* scene, bool fromGlobalPosition, EPivots pivots)
 {
     mStart = nullptr;
     mNodes.clear();
@@ -22,7 +22,8 @@ bool YMarkerSampler::Begin(YMoxWriter& writer, YMoxScene* scene, bool fromGlobal
     if (!start)
         start = scene->GetRootNode();
     mStart = start;
-    mStart->BakePivotsIntoAnimation();
+    if (pivots == EPivots::eBake)
+        mStart->BakePivotsIntoAnimation();
     mStart->CacheDefaultLocalMatrix(true);
     Restart();
 

@@ -4,7 +4,9 @@
 //
 // Begin picks the start node (the scene's root when measuring from the
 // global position, else the writer's selected chain node, or the root when
-// there is none), bakes its pivots into its animation and collects, depth
+// there is none), bakes its pivots into its animation when asked (the
+// optical-marker writers do; the BRD, MOV and VPM writers leave the scene
+// as it is) and collects, depth
 // first from the start node (the node first, then each child in order),
 // every selected node (its own flag) without an optical attribute; the
 // children of an unselected node are still visited. The walk keeps its own
@@ -36,9 +38,12 @@ public:
     YMarkerSampler(const YMarkerSampler&) = delete;
     YMarkerSampler& operator=(const YMarkerSampler&) = delete;
 
+    // Pivot handling of Begin.
+    enum class EPivots { eBake, eKeep };
+
     // Picks and prepares the start node and collects the nodes. False for
     // a null scene or a scene without a root node.
-    [[nodiscard]] bool Begin(YMoxWriter& writer, YMoxScene* scene, bool fromGlobalPosition);
+    [[nodiscard]] bool Begin(YMoxWriter& writer, YMoxScene* scene, bool fromGlobalPosition, EPivots pivots);
 
     YMoxNode* GetStartNode() const { return mStart; }
     // The collected nodes, in writing order.

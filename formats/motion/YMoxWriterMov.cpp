@@ -122,7 +122,7 @@ bool YMoxWriterMov::Write(YMoxScene* scene, YStreamOptions* options)
     const bool written = YRunGuarded(GetError(), eUnidentifiedError, [&] {
         YMarkerSampler sampler;
         const bool fromGlobal = motion.GetOption(YStreamOptionsMotion::eExportFromGlobalPosition) == 1;
-        if (!sampler.Begin(*this, scene, fromGlobal)) {
+        if (!sampler.Begin(*this, scene, fromGlobal, YMarkerSampler::EPivots::eKeep)) {
             GetError().SetLastErrorID(eUnidentifiedError);
             return false;
         }

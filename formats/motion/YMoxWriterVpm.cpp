@@ -118,7 +118,7 @@ bool YMoxWriterVpm::WriteScene(YMoxScene* scene, YStreamOptionsMotion& options)
 {
     YMarkerSampler sampler;
     const bool fromGlobal = options.GetOption(YStreamOptionsMotion::eExportFromGlobalPosition) == 1;
-    if (!sampler.Begin(*this, scene, fromGlobal)) {
+    if (!sampler.Begin(*this, scene, fromGlobal, YMarkerSampler::EPivots::eKeep)) {
         GetError().SetLastErrorID(eUnidentifiedError);
         return false;
     }
