@@ -75,6 +75,15 @@ TEST_F(MarkerCompareTest, RotationsOccludedPositionsAndTheWholeRangeCompareWhenA
     EXPECT_TRUE(CompareMarkers(expected.GetMarkers(), actual.GetMarkers(), settings).empty());
 }
 
+TEST_F(MarkerCompareTest, NullNodesInAListAreSkipped)
+{
+    std::vector<YMoxNode*> withGaps = actual.GetMarkers();
+    withGaps.insert(withGaps.begin() + 3, nullptr);
+    withGaps.push_back(nullptr);
+    const std::vector<std::string> differences = CompareMarkers(expected.GetMarkers(), withGaps);
+    EXPECT_TRUE(differences.empty()) << JoinDifferences(differences);
+}
+
 TEST_F(MarkerCompareTest, AMovedKeyIsOneDifference)
 {
     YFCurve* x = ActualTake(5).GetTranslationX();
