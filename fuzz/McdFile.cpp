@@ -1,8 +1,10 @@
 // Fuzz target: MCD/AOA marker files read through the file class as the
 // marker reader reads them (the header twice, the names, every frame). The
 // read must neither crash nor hang; the header may announce no more markers
-// than the file has bytes, every frame holds exactly the announced points,
-// each of finite coordinates and an occlusion of 0 or 1.
+// than the file has bytes (or 65,535 in a smaller file), every frame holds
+// exactly the announced points, each of finite coordinates and an occlusion
+// of 0 or 1.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "formats/motion/YMcdFile.h"
+#include "formats/motion/YMcdFormat.h"
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -30,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         file.Close();
         return 0;
     }
-    if (static_cast<size_t>(markers) > size)
+    const int64_t bytes = static_cast<int64_t>(size);
+    if (markers > std::max(bytes, mcdfmt::kMaxMarkersWithoutFrames))
         moxfuzz::Fail("the header announces more markers than the file has bytes");
     if (!(rate > 0.0) || !std::isfinite(rate) || scale != 1.0)
         moxfuzz::Fail("a header rate or scale out of range");

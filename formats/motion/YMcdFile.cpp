@@ -1,5 +1,6 @@
 #include "formats/motion/YMcdFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -37,7 +38,7 @@ bool YMcdFile::FindHeaderLine()
 bool YMcdFile::IsMarkerCountBacked(int markers, int frames) const
 {
     if (frames == 0)
-        return markers <= GetFileSize();
+        return markers <= std::max(GetFileSize(), mcdfmt::kMaxMarkersWithoutFrames);
     const int64_t data = GetFileSize() - GetNextLineOffset();
     return int64_t(markers) * mcdfmt::kMinPointLineBytes - 1 <= data;
 }

@@ -14,7 +14,7 @@
 // back. Each point line takes at least mcdfmt::kMinPointLineBytes (6)
 // bytes, so a file of frames announcing M markers holds at least 6 x M - 1
 // bytes after its header line; a file of no frames may announce at most as
-// many markers as it has bytes.
+// many markers as it has bytes, or 65,535 when it is smaller.
 //
 // Failures: a read answers false and GetMessage says why and on which line;
 // coordinates that are no finite numbers ("nan", "inf", 1e999) fail the

@@ -45,4 +45,9 @@ constexpr char kLineEnd = '\n';
 // is checked against it.
 constexpr int64_t kMinPointLineBytes = 6;
 
+// A file of no frames holds nothing per marker, and the names are made on
+// reading: it may announce as many markers as it has bytes, and at least
+// this many (our own writer's header of 40 markers takes 33 bytes).
+constexpr int64_t kMaxMarkersWithoutFrames = 65535;
+
 } // namespace mcdfmt

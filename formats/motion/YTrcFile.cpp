@@ -153,6 +153,10 @@ bool YTrcFile::ReadNames(std::vector<YString>& names)
 
 bool YTrcFile::ReadAxes(size_t markers)
 {
+    // Without markers the axis line holds only tabs and reads as blank:
+    // going on would take the first row for it.
+    if (markers == 0)
+        return true;
     if (!NextLine())
         return Fail("The file ends before the axis cells");
     for (size_t k = 0; k < 3 * markers; ++k) {

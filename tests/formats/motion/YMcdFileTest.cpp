@@ -165,14 +165,20 @@ TEST_F(McdFileTest, RefusesMoreMarkersThanTheFileCanHold)
     EXPECT_NE(mFile.GetMessage().Find("larger than the file"), -1) << mFile.GetMessage().Buffer();
     mFile.Close();
 
-    // No frames: at most one marker a byte of the file.
-    const std::string empty = "frames = 0 markers = 32 Hz = 30\n";
-    ASSERT_EQ(empty.size(), 32u);
-    OpenText(empty);
-    EXPECT_TRUE(ReadHeader(h));
+    // No frames: at most one marker a byte of the file, or 65,535.
+    OpenText("frames = 0 markers = 65535 Hz = 30\n");
+    ASSERT_TRUE(ReadHeader(h)) << mFile.GetMessage().Buffer();
+    EXPECT_EQ(h.markers, 65535);
     mFile.Close();
-    OpenText("frames = 0 markers = 33 Hz = 30\n");
+    OpenText("frames = 0 markers = 65536 Hz = 30\n");
     EXPECT_FALSE(ReadHeader(h));
+    mFile.Close();
+    OpenText("frames = 0 markers = 70000 Hz = 30\n" + std::string(70000, '\n'));
+    EXPECT_TRUE(ReadHeader(h)) << mFile.GetMessage().Buffer();
+    mFile.Close();
+    OpenText("frames = 0 markers = 2000000000 Hz = 30\n");
+    EXPECT_FALSE(ReadHeader(h));
+    EXPECT_NE(mFile.GetMessage().Find("larger than the file"), -1) << mFile.GetMessage().Buffer();
     mFile.Close();
 
     OpenText("frames = 1 markers = 2000000000 Hz = 30\n0 0 0\n");
@@ -345,6 +351,27 @@ TEST_F(McdFileTest, KeepsThePreviousFileUntilClose)
     }
     EXPECT_EQ(moxtest::ReadAll(mPath), "previous");
     EXPECT_EQ(mFile.Close(), 1); // nothing open
+}
+
+// Our own file of no frames is shorter than its marker count.
+TEST_F(McdFileTest, RoundTripsMarkersWithoutFrames)
+{
+    ASSERT_EQ(mFile.Open(mPath.c_str(), "w"), 0);
+    ASSERT_TRUE(mFile.WriteHeader(40, YTime(0), 0, 30.0, 1.0));
+    ASSERT_TRUE(mFile.WriteMarkerNames(std::vector<YString>(40, YString("m"))));
+    ASSERT_TRUE(mFile.WriteEnd());
+    ASSERT_EQ(mFile.Close(), 0);
+    ASSERT_EQ(moxtest::ReadAll(mPath), "frames = 0 markers = 40 Hz = 30\n");
+    YMcdFile reader;
+    ASSERT_EQ(reader.Open(mPath.c_str(), "r"), 0);
+    Header h;
+    ASSERT_TRUE(reader.ReadHeader(h.markers, h.start, h.frames, h.rate, h.scale)) << reader.GetMessage().Buffer();
+    EXPECT_EQ(h.markers, 40);
+    EXPECT_EQ(h.frames, 0);
+    std::vector<YString> names(40);
+    ASSERT_TRUE(reader.ReadMarkerNames(names, false));
+    EXPECT_STREQ(names[39].Buffer(), "Marker40");
+    EXPECT_TRUE(reader.ReadEnd());
 }
 
 TEST_F(McdFileTest, RoundTripsACaptureThroughTheClass)

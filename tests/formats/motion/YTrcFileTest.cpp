@@ -383,6 +383,19 @@ TEST_F(TrcFileTest, RoundTripsACaptureThroughTheClass)
     markertest::ExpectSameCapture(expected, read, 1e-6, false);
 }
 
+// The axis line of no markers is all tabs: the rows after it stay rows.
+TEST_F(TrcFileTest, RoundTripsCapturesWithoutMarkers)
+{
+    for (const int frames : {0, 3}) {
+        const markertest::Capture written = markertest::MakeCapture(0, frames);
+        ASSERT_TRUE(markertest::WriteCapture(mFile, mPath, written));
+        markertest::Capture read;
+        YTrcFile reader;
+        ASSERT_TRUE(markertest::ReadCapture(reader, mPath, false, read)) << frames;
+        markertest::ExpectSameCapture(written, read, 1e-12, true);
+    }
+}
+
 TEST_F(TrcFileTest, RoundTripsAPointInCentimetres)
 {
     markertest::Capture written;
