@@ -709,6 +709,8 @@ TEST(C3dFile, ReadsHostileFilesCleanly)
         {"labels offset 0", Hostile([](std::string& b) { SetWord(b, 534, 0); }), true, 2, "A"},
         {"labels offset 1", Hostile([](std::string& b) { SetWord(b, 534, 1); }), true, 2, "A"},
         {"labels offset short", Hostile([](std::string& b) { SetWord(b, 534, 4); }), true, 2, "0000"},
+        // The next record then starts inside this one's data.
+        {"labels offset 2", Hostile([](std::string& b) { SetWord(b, 534, 2); }), true, 2, "0000"},
         {"labels offset past the section", Hostile([](std::string& b) { SetWord(b, 534, 65535); }), true, 2,
          "A"},
         {"labels of 16-bit type", Hostile([](std::string& b) { b[536] = 2; }), true, 2, "0000"},
@@ -717,6 +719,7 @@ TEST(C3dFile, ReadsHostileFilesCleanly)
         {"labels dimensions overflowing",
          Hostile([](std::string& b) { b[537] = 2, b[538] = '\xFF', b[539] = '\xFF'; }), true, 2, "0000"},
         {"group id 0 ends the section", Hostile([](std::string& b) { b[527] = 0; }), true, 2, "0000"},
+        {"group id 0 before the labels", Hostile([](std::string& b) { b[517] = 0; }), true, 2, "0000"},
         {"section block count 0", Hostile([](std::string& b) { b[514] = 0; }), true, 2, "A"},
         {"section block count 255", Hostile([](std::string& b) { b[514] = '\xFF'; }), true, 2, "A"},
         {"event count 65535", Hostile([](std::string& b) { SetWord(b, 300, 65535); }), true, 2, "A"},
