@@ -334,15 +334,24 @@ TEST(C3dFile, WritesOnlyTheFramesItAnnounced)
     const YVector4 point(1, 2, 3, 0);
     YC3dFile file;
     ASSERT_EQ(file.Open(path.c_str(), "wb"), 0);
-    ASSERT_TRUE(file.WriteHeader(1, YTime(), 1, 60.0, 1.0));
+    ASSERT_TRUE(file.WriteHeader(1, YTime(), 2, 60.0, 1.0));
     ASSERT_TRUE(file.WriteMarkerNames({YString("A")}));
     // No frame yet: nothing to end.
     EXPECT_FALSE(file.WriteEnd());
     ASSERT_TRUE(file.WriteFrame(&point, 1, YTime(), 1));
-    EXPECT_FALSE(file.WriteFrame(&point, 1, YTime(), 2));
+    ASSERT_TRUE(file.WriteFrame(&point, 1, YTime(), 2));
+    EXPECT_FALSE(file.WriteFrame(&point, 1, YTime(), 3));
     ASSERT_TRUE(file.WriteEnd());
     ASSERT_EQ(file.Close(), 0);
-    EXPECT_FALSE(file.WriteFrame(&point, 1, YTime(), 2)) << "closed";
+    EXPECT_EQ(Read(path).framesRead, 2);
+    // A closed file takes nothing more, not even the frames it announced.
+    ASSERT_EQ(file.Open(path.c_str(), "wb"), 0);
+    ASSERT_TRUE(file.WriteHeader(1, YTime(), 2, 60.0, 1.0));
+    ASSERT_TRUE(file.WriteMarkerNames({YString("A")}));
+    ASSERT_TRUE(file.WriteFrame(&point, 1, YTime(), 1));
+    ASSERT_TRUE(file.WriteEnd());
+    ASSERT_EQ(file.Close(), 0);
+    EXPECT_FALSE(file.WriteFrame(&point, 1, YTime(), 2));
     EXPECT_EQ(Read(path).framesRead, 1);
 }
 
