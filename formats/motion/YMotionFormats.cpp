@@ -10,7 +10,10 @@
 #include "formats/motion/YMoxWriterAmc.h"
 #include "formats/motion/YMoxWriterAsf.h"
 #include "formats/motion/YMoxWriterBvh.h"
+#include "formats/motion/YMoxWriterC3d.h"
 #include "formats/motion/YMoxWriterHtr.h"
+#include "formats/motion/YMoxWriterMcd.h"
+#include "formats/motion/YMoxWriterTrc.h"
 
 namespace {
 
@@ -27,7 +30,8 @@ std::unique_ptr<Base> MakeFlagged(YMoxObjectManager* manager)
     return std::unique_ptr<Base>(new (std::nothrow) T(manager, flag));
 }
 
-// Every motion row: the writer index, the reader id and their makers.
+// Every motion row: the writer index, the reader id and their makers; a
+// null maker leaves that side of the row to another row.
 struct MotionRow {
     int writer;
     int reader;
@@ -40,6 +44,10 @@ constexpr MotionRow kRows[] = {
     {eWriterHtr, eReaderHtr, &Make<YMoxWriterHtr, YMoxWriter>, &Make<YMoxReaderHtr, YMoxReader>},
     {eWriterAsf, eReaderAsf, &Make<YMoxWriterAsf, YMoxWriter>, &Make<YMoxReaderAsf, YMoxReader>},
     {eWriterAmc, eReaderAmc, &Make<YMoxWriterAmc, YMoxWriter>, &Make<YMoxReaderAmc, YMoxReader>},
+    {eWriterTrc, eReaderTrc, &Make<YMoxWriterTrc, YMoxWriter>, nullptr},
+    {eWriterC3d, eReaderC3d, &Make<YMoxWriterC3d, YMoxWriter>, nullptr},
+    {eWriterAoa, eReaderAoa, &MakeFlagged<YMoxWriterMcd, YMoxWriter, 0>, nullptr},
+    {eWriterMcd, eReaderMcd, &MakeFlagged<YMoxWriterMcd, YMoxWriter, 1>, nullptr},
 };
 
 // The library is one shared object: its static initialisers always run.
@@ -51,8 +59,10 @@ bool RegisterMotionFormats()
 {
     bool all = true;
     for (const MotionRow& row : kRows) {
-        all = RegisterWriterFormat(row.writer, row.makeWriter) && all;
-        all = RegisterReaderFormat(row.reader, row.makeReader) && all;
+        if (row.makeWriter)
+            all = RegisterWriterFormat(row.writer, row.makeWriter) && all;
+        if (row.makeReader)
+            all = RegisterReaderFormat(row.reader, row.makeReader) && all;
     }
     return all;
 }
@@ -60,7 +70,9 @@ bool RegisterMotionFormats()
 void UnregisterMotionFormats()
 {
     for (const MotionRow& row : kRows) {
-        static_cast<void>(RegisterWriterFormat(row.writer, nullptr));
-        static_cast<void>(RegisterReaderFormat(row.reader, nullptr));
+        if (row.makeWriter)
+            static_cast<void>(RegisterWriterFormat(row.writer, nullptr));
+        if (row.makeReader)
+            static_cast<void>(RegisterReaderFormat(row.reader, nullptr));
     }
 }
