@@ -32,6 +32,8 @@
 #include "fileio/native/YMoxFieldFile.h"
 #include "fileio/native/YMoxWriterMox6.h"
 #include "formats/geometry/YMoxWriterDxf.h"
+#include "formats/motion/C3dTestSupport.h"
+#include "formats/motion/YC3dFile.h"
 #include "formats/motion/YHtrFile.h"
 #include "formats/motion/YMoxWriterHtr.h"
 #include "fuzz/FuzzSupport.h"
@@ -1494,6 +1496,45 @@ void AmcReaderSeeds(SeedFolder& out)
     out.Add("3\nlfemur 1 2 3\n1\nlfemur 4 5 6\n2\nunknown 0\n");
 }
 
+// --- C3D -------------------------------------------------------------------------------
+
+// Files of the C3D marker file in both point forms, hand-made files of the
+// three processor formats with the parameters the reader consults, and the
+// real captures scripts/setup took out of their package.
+void C3dFileSeeds(SeedFolder& out)
+{
+    for (double scale : {1.0, -1.0}) {
+        moxtest::TempDir dir;
+        const std::string path = dir.File("seed.c3d");
+        YC3dFile file;
+        const std::vector<YString> names = {YString("Actor:Head"), YString("Hip"), YString("Hand")};
+        bool written = file.Open(path.c_str(), "wb") == 0 && file.WriteHeader(3, YTime(), 4, 60.0, scale) &&
+                       file.WriteMarkerNames(names);
+        for (int f = 0; written && f < 4; ++f) {
+            const YVector4 points[3] = {{1.0 * f, 2, 3, 0}, {4, 5.5, -6, f == 2 ? 1.0 : 0.0}, {7, 8, 9, 0}};
+            written = file.WriteFrame(points, 3, YTime(), f + 1);
+        }
+        if (written && file.WriteEnd() && file.Close() == 0)
+            out.Add(ReadBytes(path));
+    }
+    for (int processor : {c3dtest::kIntel, c3dtest::kDec, c3dtest::kMips}) {
+        c3dtest::Bytes records(processor);
+        c3dtest::WriteParameter(records, "UNITS", 1, -1, {2}, "cm");
+        c3dtest::WriteParameter(records, "X_SCREEN", 1, -1, {2}, "-Z");
+        c3dtest::WriteParameter(records, "Y_SCREEN", 1, -1, {2}, "+Y");
+        c3dtest::WriteParameter(records, "USES_PREFIXES", 1, 1, {}, "\x01");
+        c3dtest::WriteGroup(records, "TIMECODE", 2);
+        c3dtest::WriteParameter(records, "TIMECODES", 2, 2, {4}, c3dtest::Words(processor, {1, 2, 3, 4}), 0);
+        out.Add(c3dtest::FloatFile(processor, {"A:One", "B"}, {{1, 2, 3, 0, 4, 5, 6, -1}, {7, 8, 9, 0, 1, 2, 3, 0}},
+                                   records.mBytes));
+    }
+    std::error_code missing;
+    const fs::path real = fs::path(MOX_SOURCE_DIR) / "build" / "real-files";
+    for (const auto& entry : fs::recursive_directory_iterator(real, missing))
+        if (entry.is_regular_file() && entry.path().extension() == ".c3d")
+            out.Add(ReadBytes(entry.path().string()));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -1517,6 +1558,7 @@ int main(int argc, char** argv)
         {"bvhreader", BvhReaderSeeds},
         {"asfreader", AsfReaderSeeds},         {"amcreader", AmcReaderSeeds},
         {"threedsreader", ThreedsReaderSeeds},
+        {"c3dfile", C3dFileSeeds},
     };
     for (const auto& m : makers) {
         SeedFolder out(root, m.target);
