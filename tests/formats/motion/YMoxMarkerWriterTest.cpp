@@ -6,26 +6,17 @@
 #include <utility>
 #include <vector>
 
-#include "animation/YFCurve.h"
-#include "fileio/YStreamOptionsMotion.h"
 #include "fileio/YStreamOptionsMox.h"
-#include "formats/motion/YMarkerNodes.h"
-#include "formats/motion/YMoxMarkerWriter.h"
-#include "scene/YMoxObjectManager.h"
-#include "scene/YMoxScene.h"
-#include "scene/YMoxTakeNode.h"
-#include "scene/node/YMoxNode.h"
+#include "formats/motion/MarkerWriterTestSupport.h"
 #include "support/FileBytes.h"
 #include "support/TempDir.h"
 
 namespace {
 
-constexpr char kTake[] = "Capture";
-constexpr double kRate = 30.0;
-constexpr double kTolerance = 1e-9;
+using markerwritertest::KeyFrames;
+using markerwritertest::WriteMarkers;
 
-// Frame index at 30 frames per second from time 0.
-YTime FrameTime(int frame) { return YTime(frame * (YTime::kTicksPerSecond / 30)); }
+constexpr double kTolerance = 1e-9;
 
 // What the writer handed the file, call by call.
 struct FileRecord {
@@ -174,62 +165,18 @@ private:
 
 class YMoxMarkerWriterTest : public ::testing::Test {
 protected:
-    // A node below parent at its default translation.
     YMoxNode* AddNode(YMoxNode* parent, const char* name, const YVector4& t, bool selected)
     {
-        YMoxNode* node = manager.CreateNode(name);
-        node->SetLclTranslation(t);
-        node->SetSelected(selected);
-        EXPECT_TRUE(parent->AddChild(node));
-        return node;
+        return markerwritertest::AddNode(manager, parent, name, t, selected);
     }
-    // A marker node (with its occlusion channel) below parent.
     YMoxNode* AddMarker(YMoxNode* parent, const char* name, const YVector4& t)
     {
-        YMoxNode* node = CreateMarkerNode(&manager, name);
-        node->SetLclTranslation(t);
-        node->SetSelected(true);
-        EXPECT_TRUE(parent->AddChild(node));
-        return node;
+        return markerwritertest::AddMarker(manager, parent, name, t);
     }
-    // Makes the take on every node and selects it.
-    void SelectTake() { ASSERT_TRUE(scene->CreateTake(kTake) && scene->SetCurrentTake(kTake)); }
-
-    // One key per value a frame apart from time 0 on a curve of the node's
-    // current take.
-    static void KeyFrames(YMoxNode* node, YFCurve* (YMoxTakeNode::*curve)(), const std::vector<float>& values)
+    void SelectTake() { ASSERT_TRUE(markerwritertest::SelectTake(scene)); }
+    static std::unique_ptr<YStreamOptionsMotion> Options(YMoxMarkerWriter& writer, int frames)
     {
-        YFCurve* target = (node->GetCurrentTakeNode()->*curve)();
-        ASSERT_NE(target, nullptr);
-        for (size_t i = 0; i < values.size(); ++i)
-            target->KeyAppend(FrameTime(static_cast<int>(i)), values[i]);
-    }
-
-    // Options of the writer's defaults for frames frames at 30 frames per
-    // second from time 0.
-    std::unique_ptr<YStreamOptionsMotion> Options(YMoxMarkerWriter& writer, int frames)
-    {
-        std::unique_ptr<YStreamOptions> made = writer.CreateOptions();
-        std::unique_ptr<YStreamOptionsMotion> options(static_cast<YStreamOptionsMotion*>(made.release()));
-        EXPECT_TRUE(options->SetTimeMode(0, kRate));
-        options->SetFrameCount(frames);
-        return options;
-    }
-
-    // Open, Write and Close as the exporter runs them; the writer keeps the
-    // error of the first step that failed.
-    static bool WriteMarkers(YMoxMarkerWriter& writer, YMoxScene* scene, YStreamOptions* options,
-                             const std::string& path)
-    {
-        if (!writer.Open(path.c_str()))
-            return false;
-        const bool written = writer.Write(scene, options);
-        const int code = writer.GetLastErrorID();
-        const std::string text = writer.GetLastErrorString();
-        const bool closed = writer.Close();
-        if (!written)
-            writer.GetError().SetLastError(code, text.c_str());
-        return written && closed;
+        return markerwritertest::WriteOptions(writer, frames);
     }
 
     // Writes frames frames with the defaults, option 13 as given.

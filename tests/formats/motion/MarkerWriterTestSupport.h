@@ -1,0 +1,130 @@
+// What the marker writer's tests share: small scenes of selected nodes keyed
+// on a take, one call that writes a scene the way the exporter drives a
+// writer, and a read of a written file through the marker-file interface.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "animation/YFCurve.h"
+#include "fileio/YStreamOptionsMotion.h"
+#include "formats/motion/YMarkerFile.h"
+#include "formats/motion/YMarkerNodes.h"
+#include "formats/motion/YMoxMarkerWriter.h"
+#include "scene/YMoxObjectManager.h"
+#include "scene/YMoxScene.h"
+#include "scene/YMoxTakeNode.h"
+#include "scene/node/YMoxNode.h"
+
+namespace markerwritertest {
+
+inline constexpr char kTake[] = "Capture";
+inline constexpr double kRate = 30.0;
+
+// Frame index at 30 frames per second from time 0.
+inline YTime FrameTime(int frame) { return YTime(frame * (YTime::kTicksPerSecond / 30)); }
+
+// A plain node below parent at its default translation.
+inline YMoxNode* AddNode(YMoxObjectManager& manager, YMoxNode* parent, const char* name, const YVector4& t,
+                         bool selected)
+{
+    YMoxNode* node = manager.CreateNode(name);
+    node->SetLclTranslation(t);
+    node->SetSelected(selected);
+    EXPECT_TRUE(parent->AddChild(node));
+    return node;
+}
+
+// A selected marker node (with its occlusion channel) below parent.
+inline YMoxNode* AddMarker(YMoxObjectManager& manager, YMoxNode* parent, const char* name, const YVector4& t)
+{
+    YMoxNode* node = CreateMarkerNode(&manager, name);
+    node->SetLclTranslation(t);
+    node->SetSelected(true);
+    EXPECT_TRUE(parent->AddChild(node));
+    return node;
+}
+
+// Makes the take on every node and selects it.
+inline bool SelectTake(YMoxScene* scene) { return scene->CreateTake(kTake) && scene->SetCurrentTake(kTake); }
+
+// One key per value, a frame apart from time 0, on a curve of the node's
+// current take.
+inline void KeyFrames(YMoxNode* node, YFCurve* (YMoxTakeNode::*curve)(), const std::vector<float>& values)
+{
+    YFCurve* target = (node->GetCurrentTakeNode()->*curve)();
+    ASSERT_NE(target, nullptr);
+    for (size_t i = 0; i < values.size(); ++i)
+        target->KeyAppend(FrameTime(static_cast<int>(i)), values[i]);
+}
+
+// Options of the writer's defaults for frames frames at 30 frames per
+// second from time 0.
+inline std::unique_ptr<YStreamOptionsMotion> WriteOptions(YMoxMarkerWriter& writer, int frames)
+{
+    std::unique_ptr<YStreamOptions> made = writer.CreateOptions();
+    std::unique_ptr<YStreamOptionsMotion> options(static_cast<YStreamOptionsMotion*>(made.release()));
+    EXPECT_TRUE(options->SetTimeMode(0, kRate));
+    options->SetFrameCount(frames);
+    return options;
+}
+
+// Open, Write and Close as the exporter runs them; the writer keeps the
+// error of the first step that failed.
+inline bool WriteMarkers(YMoxMarkerWriter& writer, YMoxScene* scene, YStreamOptions* options,
+                         const std::string& path)
+{
+    if (!writer.Open(path.c_str()))
+        return false;
+    const bool written = writer.Write(scene, options);
+    const int code = writer.GetLastErrorID();
+    const std::string text = writer.GetLastErrorString();
+    const bool closed = writer.Close();
+    if (!written)
+        writer.GetError().SetLastError(code, text.c_str());
+    return written && closed;
+}
+
+// A capture as a marker file gives it back.
+struct ReadCapture {
+    bool complete = false; // header, names and every announced frame read
+    int markerCount = 0;
+    int frameCount = 0;
+    double rate = 0.0;
+    double scale = 0.0;
+    YTime start{0};
+    std::vector<std::string> names;
+    std::vector<YMarkerFrame> frames;
+};
+
+// Reads a whole file through the interface (opened with mode).
+inline ReadCapture ReadMarkers(YMarkerFile& file, const std::string& path, const char* mode)
+{
+    ReadCapture read;
+    if (file.Open(path.c_str(), mode) != 0)
+        return read;
+    if (!file.ReadHeader(read.markerCount, read.start, read.frameCount, read.rate, read.scale))
+        return read;
+    std::vector<YString> names(static_cast<size_t>(read.markerCount));
+    if (!file.ReadMarkerNames(names, false))
+        return read;
+    for (const YString& name : names)
+        read.names.emplace_back(name.Buffer());
+    YTime time = read.start;
+    int number = 0;
+    for (int f = 0; f < read.frameCount; ++f) {
+        YMarkerFrame frame;
+        if (!file.ReadFrame(frame, read.markerCount, time, number, YTime(1), false))
+            return read;
+        read.frames.push_back(std::move(frame));
+    }
+    read.complete = file.ReadEnd();
+    static_cast<void>(file.Close());
+    return read;
+}
+
+} // namespace markerwritertest
