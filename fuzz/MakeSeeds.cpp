@@ -35,7 +35,9 @@
 #include "formats/motion/C3dTestSupport.h"
 #include "formats/motion/YC3dFile.h"
 #include "formats/motion/YHtrFile.h"
+#include "formats/motion/YMcdFile.h"
 #include "formats/motion/YMoxWriterHtr.h"
+#include "formats/motion/YTrcFile.h"
 #include "fuzz/FuzzSupport.h"
 #include "geometry/YMoxCluster.h"
 #include "geometry/YMoxLayer.h"
@@ -1400,6 +1402,67 @@ void MotionTextSeeds(SeedFolder& out)
             out.Add(static_cast<char>(pick) + text);
 }
 
+// --- marker files ----------------------------------------------------------------------
+
+// A capture of two markers and three frames written through a marker file
+// class (the second marker occluded in the second frame).
+std::string WriteMarkerSeed(YMarkerFile& file, const char* name)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File(name);
+    const std::vector<YString> names = {YString("Left Knee"), YString("Head")};
+    const YVector4 frames[3][2] = {{YVector4(1, 2, 3, 0), YVector4(-4, 5.5, 6, 0)},
+                                   {YVector4(1.5, 2, 3, 0), YVector4(0, 0, 0, 1)},
+                                   {YVector4(2, 2.5, 3, 0), YVector4(-4, 5, 6.25, 0)}};
+    const YTime start(YTime::kTicksPerSecond / 2);
+    bool written = file.Open(path.c_str(), "w") == 0 && file.WriteHeader(2, start, 3, 30.0, 1.0) &&
+                   file.WriteMarkerNames(names);
+    for (int f = 0; written && f < 3; ++f)
+        written = file.WriteFrame(frames[f], 2, start + YTime(YTime::kTicksPerSecond / 30) * f, f + 1);
+    if (!written || !file.WriteEnd() || file.Close() != 0) {
+        std::fprintf(stderr, "could not write a marker seed: %s\n", file.GetMessage().Buffer());
+        std::exit(1);
+    }
+    return ReadBytes(path);
+}
+
+// MCD/AOA files: one written by the class, free text before the header,
+// counts the file cannot back, and damaged points.
+void McdFileSeeds(SeedFolder& out)
+{
+    YMcdFile file;
+    out.Add(WriteMarkerSeed(file, "seed.mcd"));
+    out.Add("Capture notes\nframes = 2 markers = 1 Hz = 30\n1 2 3\n\n0 0 0\n");
+    out.Add("FRAMES = 5 MARKERS = 0 HZ = 60\n");
+    out.Add("frames = 1 markers = 2000000000 Hz = 30\n0 0 0\n");
+    out.Add("frames = 2000000000 markers = 1 Hz = 1e-300\n1-2-3\n4 5 6\n");
+    out.Add("frames = 2 markers = 2 Hz = 30\n1 2 nan\n1 2 inf\n1e999 0 0\n1 2\n");
+    out.Add("frames=5 markers=2 Hz=60\n");
+}
+
+// TRC files: one written by the class, a version 3 file with unnamed and
+// blank names, rows longer and shorter than NumMarkers, and damaged
+// counts; then time-code side files.
+void TrcFileSeeds(SeedFolder& out)
+{
+    YTrcFile file;
+    out.Add(WriteMarkerSeed(file, "seed.trc"));
+    const std::string names = "Frame#\tTime\tLeft Knee\t\t\tUnnamed\t\t\t\n\t\tX1\tY1\tZ1\tX2\tY2\tZ2\t\n\n";
+    out.Add("PathFileType\t3\t(X/Y/Z)\tf.trc\nDataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\n"
+            "60\t60\t3\t2\tcm\n" + names +
+            "1\t0.000\t\t\t\t10\t20\t30 \n2\t0.017\t1\t2\t3\t4\t5\t6\t7\t8\t9 \n3\t0.033\t1\tnan\t3\n");
+    const std::string keys = "PathFileType\t4\t(X/Y/Z)\tf\nDataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\t"
+                             "OrigDataRate\tOrigDataStartFrame\tOrigNumFrames\n";
+    out.Add(keys + "120\t120\t2000000000\t2\tmm\t120\t61\t10\n" + names + "1\t0\t1\t2\t3\t4\t5\t6 \n");
+    out.Add(keys + "1e-9\t1\t1\t2\tm\t1\t2000000000\t1\n" + names);
+    out.Add(keys + "30\t30\t1\t2000000000\tmm\t30\t1\t1\n" + names);
+    out.Add("01:00:00:00\nSMPTE\n30\n");
+    out.Add("00:00:10:24\nEBU\n25\n");
+    out.Add("23:59:59:29\nSystem Clock\n29.97\n");
+    out.Add("99999999999:00:00:00\nSMPTE\n30\n");
+    out.Add("01:00:00\nSMPTE\n30\n");
+}
+
 // --- HTR -------------------------------------------------------------------------------
 
 // HTR files: one of the line writers, hand-made ones in other units and
@@ -1559,6 +1622,7 @@ int main(int argc, char** argv)
         {"asfreader", AsfReaderSeeds},         {"amcreader", AmcReaderSeeds},
         {"threedsreader", ThreedsReaderSeeds},
         {"c3dfile", C3dFileSeeds},
+        {"mcdfile", McdFileSeeds},             {"trcfile", TrcFileSeeds},
     };
     for (const auto& m : makers) {
         SeedFolder out(root, m.target);

@@ -100,6 +100,7 @@ bool YMotionTextFile::Open(const char* path, const char* mode)
     mLineNumber = 0;
     mLineTooLong = false;
     mWriteFailed = false;
+    mFileSize = 0;
     EmptyLine();
     mEndOfFile = true;
     if (!path || !mode)
@@ -109,6 +110,7 @@ bool YMotionTextFile::Open(const char* path, const char* mode)
         auto file = std::make_unique<YFile>();
         if (!file->Open(path, "rb"))
             return true;
+        mFileSize = file->Seek(YFile::kFromEnd, 0) ? std::max<int64_t>(file->Tell(), 0) : 0;
         mFile = std::move(file);
         mEndOfFile = false;
         (void)Rewind();
@@ -138,6 +140,7 @@ bool YMotionTextFile::Close()
     mLineNumber = 0;
     mEndOfFile = true;
     mWriteFailed = false;
+    mFileSize = 0;
     EmptyLine();
     return failed;
 }
@@ -163,6 +166,11 @@ bool YMotionTextFile::Rewind()
     mEndOfFile = false;
     mLineTooLong = false;
     return NextLine();
+}
+
+int64_t YMotionTextFile::GetNextLineOffset() const
+{
+    return mFile ? std::max<int64_t>(mFile->Tell(), 0) : 0;
 }
 
 const char* YMotionTextFile::SetSeparators(const char* separators)

@@ -147,6 +147,13 @@ public:
     // Whether any write so far fell short.
     bool HasWriteFailed() const;
 
+    // Reading: the size in bytes of the file as opened, and the offset in
+    // it where the line after the current one starts (0 with no file open
+    // for reading). Formats check a count from a header against the bytes
+    // that could back it with these.
+    int64_t GetFileSize() const { return mFileSize; }
+    int64_t GetNextLineOffset() const;
+
     int GetLineNumber() const { return mLineNumber; }
     int GetCapacity() const { return mCapacity; }
     bool IsEndOfFile() const { return mEndOfFile; }
@@ -182,4 +189,5 @@ protected:
     size_t mLineLength = 0;                // of the current line, up to its terminating zero
     bool mLineTooLong = false;
     bool mWriteFailed = false;             // a Print could not be formatted or had no file
+    int64_t mFileSize = 0;                 // of the file open for reading
 };
