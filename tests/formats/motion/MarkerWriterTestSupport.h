@@ -62,6 +62,28 @@ inline void KeyFrames(YMoxNode* node, YFCurve* (YMoxTakeNode::*curve)(), const s
         target->KeyAppend(FrameTime(static_cast<int>(i)), values[i]);
 }
 
+// Two markers under the optical parent "Capture:optical": RFHD (named
+// rfhdName after "Capture:") still at (5, 160, 2) cm, LFHD moving along X
+// from -5 cm, 1 cm a frame, for frames frames and occluded on frames
+// occludedFirst to occludedLast (from 0).
+inline void BuildCapture(YMoxObjectManager& manager, YMoxScene* scene, int frames, int occludedFirst,
+                         int occludedLast, const char* rfhdName = "RFHD")
+{
+    YMoxNode* optical = CreateMarkerParentNode(&manager, "Capture", true);
+    ASSERT_TRUE(scene->GetRootNode()->AddChild(optical));
+    AddMarker(manager, optical, (std::string("Capture:") + rfhdName).c_str(), YVector4(5.0, 160.0, 2.0, 0.0));
+    YMoxNode* lfhd = AddMarker(manager, optical, "Capture:LFHD", YVector4(-5.0, 160.0, 2.0, 0.0));
+    ASSERT_TRUE(SelectTake(scene));
+    std::vector<float> x;
+    std::vector<float> occlusion;
+    for (int f = 0; f < frames; ++f) {
+        x.push_back(static_cast<float>(f - 5));
+        occlusion.push_back(f >= occludedFirst && f <= occludedLast ? 1.0f : 0.0f);
+    }
+    KeyFrames(lfhd, &YMoxTakeNode::GetTranslationX, x);
+    KeyFrames(lfhd, &YMoxTakeNode::GetOcclusion, occlusion);
+}
+
 // Options of the writer's defaults for frames frames at 30 frames per
 // second from time 0.
 inline std::unique_ptr<YStreamOptionsMotion> WriteOptions(YMoxMarkerWriter& writer, int frames)

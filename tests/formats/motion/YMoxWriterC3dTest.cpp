@@ -31,18 +31,8 @@ std::string HexAt(const std::string& bytes, size_t at, size_t n)
 
 class YMoxWriterC3dTest : public ::testing::Test {
 protected:
-    // Two markers under an optical parent: RFHD still, LFHD moving along X
-    // 1 cm a frame and occluded on frames 3 to 5.
-    void BuildCapture()
-    {
-        YMoxNode* optical = CreateMarkerParentNode(&manager, "Capture", true);
-        ASSERT_TRUE(scene->GetRootNode()->AddChild(optical));
-        markerwritertest::AddMarker(manager, optical, "Capture:RFHD", YVector4(5.0, 160.0, 2.0, 0.0));
-        YMoxNode* lfhd = markerwritertest::AddMarker(manager, optical, "Capture:LFHD", YVector4(-5.0, 160.0, 2.0, 0.0));
-        ASSERT_TRUE(markerwritertest::SelectTake(scene));
-        KeyFrames(lfhd, &YMoxTakeNode::GetTranslationX, {-5.0f, -4.0f, -3.0f, -2.0f, -1.0f, 0.0f, 1.0f});
-        KeyFrames(lfhd, &YMoxTakeNode::GetOcclusion, {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f});
-    }
+    // RFHD still, LFHD moving and occluded on frames 3 to 5.
+    void BuildCapture() { markerwritertest::BuildCapture(manager, scene, 7, 3, 5); }
 
     YMoxObjectManager manager;
     YMoxScene* scene = manager.CreateScene();
