@@ -1593,7 +1593,9 @@ void C3dFileSeeds(SeedFolder& out)
     }
     std::error_code missing;
     const fs::path real = fs::path(MOX_SOURCE_DIR) / "build" / "real-files";
-    for (const auto& entry : fs::recursive_directory_iterator(real, missing))
+    // A worktree may link the folder of the main checkout's.
+    for (const auto& entry :
+         fs::recursive_directory_iterator(real, fs::directory_options::follow_directory_symlink, missing))
         if (entry.is_regular_file() && entry.path().extension() == ".c3d")
             out.Add(ReadBytes(entry.path().string()));
 }

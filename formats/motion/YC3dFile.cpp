@@ -162,10 +162,7 @@ bool YC3dFile::ReadHeader(int& markerCount, YTime& start, int& frameCount, doubl
         SetMessage("No C3D file is open for reading");
         return false;
     }
-    int processor = GetProcessorType(*mFile);
-    if (processor < kProcessorIntel || processor > kProcessorMips)
-        processor = kProcessorIntel;
-    SetProcessorType(processor);
+    SetProcessorType(GetProcessorType(*mFile));
     if (!YC3dStream::ReadHeader(*mFile)) {
         SetMessage("The C3D header is not valid");
         return false;
@@ -190,17 +187,18 @@ bool YC3dFile::ReadHeader(int& markerCount, YTime& start, int& frameCount, doubl
     return true;
 }
 
-void YC3dFile::ReadLabels(const YC3dParameter& record, size_t wanted, std::vector<std::string>& labels) const
+void YC3dFile::ReadLabels(const YC3dParameter& record, std::vector<std::string>& labels) const
 {
     const YC3dParameterData* data = record.GetData();
-    // Character data of one label (one dimension) or of several (two).
-    if (!data || !data->GetCharData() || data->GetDimensionCount() < 1 || data->GetDimensionCount() > 2)
+    // Character data of one label (one dimension) or of several (two, at
+    // most 255 of them).
+    if (!data || !data->GetCharData() || data->GetDimensionCount() > 2)
         return;
     const bool one = data->GetDimensionCount() == 1;
     const size_t count = one ? 1 : size_t(data->GetDimension(0));
     const size_t length = one ? size_t(data->GetDimension(0)) : size_t(data->GetDimension(1));
     labels.clear();
-    for (size_t i = 0; i < count && labels.size() < wanted && labels.size() < size_t(kMaxLabels); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         std::string_view text(data->GetCharData() + i * length, length);
         text = text.substr(0, std::min(text.size(), text.find('\0')));
         while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
@@ -305,7 +303,7 @@ bool YC3dFile::ReadMarkerNames(std::vector<YString>& names, bool actorPrefix)
                 continue;
             const bool inPoint = record->GetGroupId() == mPointGroup;
             if (inPoint && IsParameterNamed(*record, kLabels))
-                ReadLabels(*record, names.size(), labels);
+                ReadLabels(*record, labels);
             else if (IsParameterNamed(*record, kUsesPrefixes))
                 mPrefix = mPrefix || actorPrefix;
             else if (inPoint && IsParameterNamed(*record, kUnits))

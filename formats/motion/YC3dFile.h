@@ -63,7 +63,7 @@ public:
 private:
     void SetMessage(const char* format, ...);
     void AddWarning(const char* format, ...);
-    void ReadLabels(const YC3dParameter& record, size_t wanted, std::vector<std::string>& labels) const;
+    void ReadLabels(const YC3dParameter& record, std::vector<std::string>& labels) const;
     void ReadUnits(const YC3dParameter& record);
     static int ReadScreenAxis(const YC3dParameter& record);
     void SetSceneAxes(int xScreen, int yScreen);

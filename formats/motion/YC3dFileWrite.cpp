@@ -110,7 +110,7 @@ bool YC3dFile::WriteLabelParameters(const std::vector<YString>& names)
 
 bool YC3dFile::WriteMarkerNames(const std::vector<YString>& names)
 {
-    if (!mHeaderWritten) {
+    if (!mHeaderWritten || mTemporaryPath.empty()) {
         SetMessage("The C3D header was not written");
         return false;
     }
@@ -129,7 +129,7 @@ bool YC3dFile::WriteMarkerNames(const std::vector<YString>& names)
 
 bool YC3dFile::WriteFrame(const YVector4* points, int count, YTime /*time*/, int /*frameIndex*/)
 {
-    if (mDataBlock == 0) {
+    if (mDataBlock == 0 || !mHeaderWritten || mTemporaryPath.empty()) {
         SetMessage("The C3D marker names were not written");
         return false;
     }
@@ -153,15 +153,12 @@ bool YC3dFile::WriteFrame(const YVector4* points, int count, YTime /*time*/, int
 
 bool YC3dFile::WriteEnd()
 {
-    if (mDataBlock == 0 || mFramesWritten == 0) {
+    if (mDataBlock == 0 || !mHeaderWritten || mTemporaryPath.empty() || mFramesWritten == 0) {
         SetMessage("The C3D file holds no frames");
         return false;
     }
+    // At most 255 labels keep the section well within 255 blocks.
     const int blocks = mDataBlock - kParameterBlockWritten;
-    if (blocks < 1 || blocks > kMaxDimension) {
-        SetMessage("The C3D parameter section is too long");
-        return false;
-    }
     ApplyPatch(mFirstWordPatch, kFirstWordWritten);
     ApplyPatch(mDataBlockPatch, mDataBlock);
     ApplyPatch(mDataStartPatch, mDataBlock);

@@ -51,6 +51,8 @@ int YC3dStream::GetProcessorType(YFile& file)
     return code - kProcessorCodeBase;
 }
 
+void YC3dStream::SetProcessorType(int type) { mProcessor = IsKnownProcessor(type) ? type : kProcessorIntel; }
+
 // --- floats ----------------------------------------------------------------------
 
 void YC3dStream::ConvertFloat(unsigned char bytes[4], int from, int to)
@@ -227,8 +229,6 @@ bool YC3dStream::ReadHeader(YFile& file)
 {
     Attach(file);
     mEvents.clear();
-    if (!IsKnownProcessor(mProcessor))
-        mProcessor = kProcessorIntel;
     // Word 1 holds two single bytes in every processor format.
     unsigned char first[2];
     if (!ReadBytes(first, 2) || (first[1] >> 4) != kKeyNibble)

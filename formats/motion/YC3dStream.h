@@ -52,7 +52,8 @@ public:
     // byte of the parameter section the first header byte names, minus 83.
     // Any other value is returned as it is; 0 when the bytes are missing.
     static int GetProcessorType(YFile& file);
-    void SetProcessorType(int type) { mProcessor = type; }
+    // The file's processor type; any other value than 1, 2, 3 is Intel.
+    void SetProcessorType(int type);
     int GetFileProcessorType() const { return mProcessor; }
 
     // Reads the header block from the start of the file (the block buffer

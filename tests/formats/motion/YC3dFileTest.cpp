@@ -327,6 +327,66 @@ TEST(C3dFile, WritesFewerFramesThanAnnouncedAsTheFramesWritten)
     EXPECT_EQ(read.framesRead, 3);
 }
 
+TEST(C3dFile, WritesOnlyTheFramesItAnnounced)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("frames.c3d");
+    const YVector4 point(1, 2, 3, 0);
+    YC3dFile file;
+    ASSERT_EQ(file.Open(path.c_str(), "wb"), 0);
+    ASSERT_TRUE(file.WriteHeader(1, YTime(), 1, 60.0, 1.0));
+    ASSERT_TRUE(file.WriteMarkerNames({YString("A")}));
+    // No frame yet: nothing to end.
+    EXPECT_FALSE(file.WriteEnd());
+    ASSERT_TRUE(file.WriteFrame(&point, 1, YTime(), 1));
+    EXPECT_FALSE(file.WriteFrame(&point, 1, YTime(), 2));
+    ASSERT_TRUE(file.WriteEnd());
+    ASSERT_EQ(file.Close(), 0);
+    EXPECT_FALSE(file.WriteFrame(&point, 1, YTime(), 2)) << "closed";
+    EXPECT_EQ(Read(path).framesRead, 1);
+}
+
+TEST(C3dFile, WritesNonNumbersAndHugeValuesAsNumbers)
+{
+    const double nan = std::nan("");
+    struct Case {
+        double scale;
+        YVector4 point;
+        double x; // read back
+    } const cases[] = {
+        {1.0, YVector4(nan, 1.0, 2.0, 0.0), 0.0},
+        {-1.0, YVector4(nan, 1.0, 2.0, 0.0), 0.0},
+        // Float coordinates stay within the DEC range, 1.7e38 mm.
+        {-1.0, YVector4(-1e40, 1.0, 2.0, 0.0), -1.7e37},
+        {-1.0, YVector4(HUGE_VAL, 1.0, 2.0, 0.0), 1.7e37},
+    };
+    moxtest::TempDir dir;
+    const std::string path = dir.File("odd.c3d");
+    for (const Case& c : cases) {
+        YC3dFile file;
+        ASSERT_EQ(file.Open(path.c_str(), "wb"), 0);
+        ASSERT_TRUE(file.WriteHeader(1, YTime(), 1, 60.0, c.scale));
+        ASSERT_TRUE(file.WriteMarkerNames({YString("A")}));
+        ASSERT_TRUE(file.WriteFrame(&c.point, 1, YTime(), 1));
+        ASSERT_TRUE(file.WriteEnd());
+        EXPECT_FALSE(file.GetMessage().IsEmpty()) << c.x;
+        ASSERT_EQ(file.Close(), 0);
+        const ReadResult read = Read(path);
+        ASSERT_EQ(read.framesRead, 1);
+        EXPECT_NEAR(read.capture.frames[0][0].x / (c.x == 0.0 ? 1.0 : c.x), c.x == 0.0 ? 0.0 : 1.0, 1e-6);
+        EXPECT_NEAR(read.capture.frames[0][0].y, 1.0, 0.015);
+    }
+}
+
+TEST(C3dFile, BoundsItsMessages)
+{
+    const std::string path = "/no/such/folder/" + std::string(3000, 'x') + ".c3d";
+    YC3dFile file;
+    EXPECT_NE(file.Open(path.c_str(), "rb"), 0);
+    EXPECT_GT(file.GetMessage().GetLen(), 0);
+    EXPECT_LE(file.GetMessage().GetLen(), 1023);
+}
+
 // --- labels -----------------------------------------------------------------------
 
 namespace {
@@ -694,9 +754,11 @@ TEST(C3dFile, RefusesFramesOfAnotherSize)
     double rate = 0, scale = 0;
     ASSERT_TRUE(file.ReadHeader(markers, start, frames, rate, scale));
     std::vector<YString> names(1);
-    ASSERT_TRUE(file.ReadMarkerNames(names, false));
     YMarkerFrame frame;
     int number = 0;
+    // Frames come after the names.
+    EXPECT_FALSE(file.ReadFrame(frame, 1, time, number, YTime(1), false));
+    ASSERT_TRUE(file.ReadMarkerNames(names, false));
     EXPECT_FALSE(file.ReadFrame(frame, 1000000, time, number, YTime(1), false));
     EXPECT_TRUE(frame.empty());
     EXPECT_TRUE(file.ReadFrame(frame, 1, time, number, YTime(1), false));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -95,6 +97,14 @@ TEST(C3dStream, WritesFloatsInTheDecFormat)
         {60.0f, "70 43 00 00"},
         // The scale the marker file writes, 0x3E1460BE.
         {FromBits(c3d::kWrittenScaleBits), "14 3F BE 60"},
+        // Beyond the DEC range: the largest DEC value; NaN and values too
+        // small for it: 0; the smallest normal keeps its sign.
+        {3.0e38f, "FF 7F FF FF"},
+        {-3.0e38f, "FF FF FF FF"},
+        {std::nanf(""), "00 00 00 00"},
+        {1.0e-39f, "00 00 00 00"},
+        {-1.0e-39f, "00 00 00 00"},
+        {-FLT_MIN, "80 81 00 00"},
     };
     for (const Case& c : cases) {
         static float value;
@@ -127,6 +137,20 @@ TEST(C3dStream, ReadsFloatsOfEveryProcessor)
         ASSERT_TRUE(stream->ReadFloat(value)) << Hex(c.bytes);
         EXPECT_EQ(Bits(value), Bits(c.value)) << Hex(c.bytes);
     }
+}
+
+TEST(C3dStream, TakesUnknownProcessorsForIntel)
+{
+    YC3dStream stream;
+    stream.SetProcessorType(200);
+    EXPECT_EQ(stream.GetFileProcessorType(), c3d::kProcessorIntel);
+    stream.SetProcessorType(c3d::kProcessorMips);
+    EXPECT_EQ(stream.GetFileProcessorType(), c3d::kProcessorMips);
+    unsigned char b[4] = {0x00, 0x00, 0x80, 0x3F};
+    YC3dStream::ConvertFloat(b, 7, -3);
+    EXPECT_EQ(Hex(std::string(reinterpret_cast<char*>(b), 4)), "00 00 80 3F");
+    YC3dStream::ConvertFloat(b, 0, c3d::kProcessorMips);
+    EXPECT_EQ(Hex(std::string(reinterpret_cast<char*>(b), 4)), "3F 80 00 00");
 }
 
 TEST(C3dStream, ConvertsFloatsBetweenEveryPairOfProcessors)
@@ -382,6 +406,15 @@ TEST(C3dStream, WritesAParameterRecord)
     // type -1, one dimension 4, "mm  ", description "u".
     EXPECT_EQ(Hex(bytes), "FB 01 55 4E 49 54 53 0B 00 FF 01 04 6D 6D 20 20 01 75 "
                           "04 01 55 53 45 44 07 00 02 00 2C 01 00");
+}
+
+TEST(C3dStream, RefusesARecordLongerThanItsOffsetWord)
+{
+    const std::string bytes = Written([](YC3dStream& s) {
+        const YC3dParameterData data(YC3dParameterData::kTypeFloat, {255, 255});
+        EXPECT_FALSE(YC3dParameter("HUGE", 1, false, nullptr, &data).Write(s));
+    });
+    EXPECT_GT(bytes.size(), 65535u);
 }
 
 TEST(C3dStream, ReadsTheLastRecordWithinTheSection)
