@@ -1158,6 +1158,147 @@ void BvhReaderSeeds(SeedFolder& out)
     out.Add("HIERARCHY\nROOT " + std::string(3000, 'n') + "\n{\n");
 }
 
+// MCD/AOA files: a capture with an occluded (all-zero) point, comments
+// before the header, no markers, and headers that promise more than the
+// file holds or state rates and values the reader must refuse.
+void McdReaderSeeds(SeedFolder& out)
+{
+    out.Add("frames = 3 markers = 2 Hz = 30\n1 2 3\n4 5 6\n1 2 4\n0 0 0\n1 2 5\n7 8 9\n");
+    out.Add("capture of the day\nsecond line\nFRAMES = 2 MARKERS = 1 HZ = 29.97\n1 2 3\n\n0 0 0 extra\n");
+    out.Add("frames = 5 markers = 0 Hz = 60\n");
+    out.Add("frames = 2000000000 markers = 2000000000 Hz = 30\n1 2 3\n");
+    out.Add("frames = 1 markers = 3 Hz = nan\n1 2 3\n");
+    out.Add("frames = 3 markers = 1 Hz = 1e-300\n1e300 2 3\nnan inf -inf\n1 2\n");
+    out.Add("frames=5 markers=2 Hz=60\n");
+    out.Add("frames = -1 markers = 1 Hz = 0\n");
+}
+
+// The text of a TRC file of version 4 with the names and rows given (rows
+// are the lines after the empty line).
+std::string TrcText(const std::string& counts, const std::string& names, const std::string& rows)
+{
+    return "PathFileType\t4\t(X/Y/Z)\tcapture.trc\n"
+           "DataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\tOrigDataRate\tOrigDataStartFrame\tOrigNumFrames\n" +
+           counts + "\nFrame#\tTime\t" + names + "\n\t\tX1\tY1\tZ1\tX2\tY2\tZ2\t\n\n" + rows;
+}
+
+// TRC files: a capture with occluded cells, a row with surplus points and a
+// short one, unnamed markers, version 3, and counts and rates past what
+// the file holds.
+void TrcReaderSeeds(SeedFolder& out)
+{
+    const std::string names = "Head\t\t\tLeft Hand\t\t\t";
+    out.Add(TrcText("30.00\t30.00\t3\t2\tmm\t30.00\t1\t3", names,
+                    "1\t0.000\t10.0\t20.0\t30.0\t\t\t\t \n"
+                    "2\t0.033\t11.0\t21.0\t31.0\t1\t2\t3\t4\t5\t6 \n"
+                    "3\t0.067\t12.0 \n"));
+    out.Add(TrcText("120\t120\t2\t2\tm\t120\t61\t2", "Unnamed\t\t\tC3D_Unnamed12\t\t\t",
+                    "61\t0.5\t1\t2\t3\t4\t5\t6\n62\t0.508\t1\t2\t3\t4\t5\t6\n"));
+    out.Add("PathFileType\t3\t(X/Y/Z)\tv3.trc\nDataRate\tCameraRate\tNumFrames\tNumMarkers\tUnits\n"
+            "60\t60\t1\t1\tcm\nFrame#\tTime\tA\t\t\t\n\t\tX1\tY1\tZ1\n\n1\t0\t1\t2\t3\n");
+    out.Add(TrcText("30\t30\t2000000000\t2000000000\tmm\t30\t1\t1", names, "1\t0\t1\t2\t3\n"));
+    out.Add(TrcText("0\t30\t1\t2\tmm\t30\t-2147483648\t1", names, "1\t0\t1\t2\t3\n"));
+    out.Add(TrcText("30\t30\t3\t2\tin\t30\t1\t3", names, ""));
+    out.Add(TrcText("30\t30\t4\t1\tmm\t30\t1\t4", "A\t\t\t", "1\t0\t1e300\t2\t3\n2\t0\tnan\tinf\t-inf\n3\tx\n\n"));
+}
+
+// A C3D file built by hand: a header block, one parameter block with a
+// POINT group (USED, LABELS, SCALE, RATE, UNITS) and the frames of float
+// points from block 3. Values little-endian (Intel).
+std::string C3dBytes(int points, int frames, const std::string& labels, int labelLength)
+{
+    std::string bytes(512 * 3, '\0');
+    auto put16 = [&bytes](size_t at, int value) {
+        bytes[at] = static_cast<char>(value & 0xff);
+        bytes[at + 1] = static_cast<char>((value >> 8) & 0xff);
+    };
+    auto putFloat = [&bytes](size_t at, float value) { std::memcpy(&bytes[at], &value, 4); };
+    bytes[0] = 2;                    // parameter section's first block
+    bytes[1] = 0x50;                 // the format's key
+    put16(2, points);
+    put16(4, 0);                     // analog channels
+    put16(6, 1);                     // first frame
+    put16(8, frames);                // last frame
+    put16(10, 0);                    // largest gap
+    putFloat(12, -1.0f);             // negative: float data
+    put16(16, 3);                    // data's first block
+    put16(18, 0);                    // analog samples per frame
+    putFloat(20, 30.0f);             // frame rate
+    size_t at = 512;
+    bytes[at + 1] = 0x50;
+    bytes[at + 2] = 1;               // parameter blocks
+    bytes[at + 3] = 84;              // processor: Intel
+    at += 4;
+    // The POINT group: name length, id -1, name, offset to the next record,
+    // description length 0.
+    bytes[at] = 5;
+    bytes[at + 1] = static_cast<char>(-1);
+    std::memcpy(&bytes[at + 2], "POINT", 5);
+    put16(at + 7, 3);
+    at += 10;
+    // A parameter of group 1: name, type, dimensions, data; last one with
+    // offset 0.
+    auto parameter = [&](const char* name, int type, const std::vector<int>& dims, const std::string& data, bool last) {
+        const size_t nameLength = std::strlen(name);
+        bytes[at] = static_cast<char>(nameLength);
+        bytes[at + 1] = 1;
+        std::memcpy(&bytes[at + 2], name, nameLength);
+        const size_t offsetAt = at + 2 + nameLength;
+        size_t p = offsetAt + 2;
+        bytes[p++] = static_cast<char>(type);
+        bytes[p++] = static_cast<char>(dims.size());
+        for (int d : dims)
+            bytes[p++] = static_cast<char>(d);
+        std::memcpy(&bytes[p], data.data(), data.size());
+        p += data.size();
+        bytes[p++] = 0; // description length
+        put16(offsetAt, last ? 0 : static_cast<int>(p - offsetAt));
+        at = p;
+    };
+    std::string used(2, '\0');
+    used[0] = static_cast<char>(points & 0xff);
+    used[1] = static_cast<char>((points >> 8) & 0xff);
+    std::string scale(4, '\0');
+    const float minusOne = -1.0f;
+    std::memcpy(&scale[0], &minusOne, 4);
+    std::string rate(4, '\0');
+    const float thirty = 30.0f;
+    std::memcpy(&rate[0], &thirty, 4);
+    parameter("USED", 2, {}, used, false);
+    parameter("SCALE", 4, {}, scale, false);
+    parameter("RATE", 4, {}, rate, false);
+    parameter("UNITS", -1, {2}, "mm", false);
+    parameter("LABELS", -1, {labelLength, static_cast<int>(labels.size()) / labelLength}, labels, true);
+    // Frames: x, y, z and the residual as floats per point.
+    for (int f = 0; f < frames; ++f)
+        for (int p = 0; p < points; ++p) {
+            const float point[4] = {float(p), float(f), 1.5f, f == 1 && p == 0 ? -1.0f : 0.0f};
+            bytes.append(reinterpret_cast<const char*>(point), sizeof point);
+        }
+    return bytes;
+}
+
+// C3D files: two hand-made captures (the second with blank labels and one
+// more point than labels), a header promising more than the file holds, and
+// the real captures scripts/setup took out of their package, when there.
+void C3dReaderSeeds(SeedFolder& out)
+{
+    out.Add(C3dBytes(2, 3, "HEADHAND", 4));
+    out.Add(C3dBytes(3, 2, "        ", 4));
+    std::string promising = C3dBytes(1, 1, "A   ", 4);
+    promising[2] = static_cast<char>(0xff);
+    promising[3] = static_cast<char>(0xff);
+    promising[8] = static_cast<char>(0xff);
+    promising[9] = static_cast<char>(0x7f);
+    out.Add(promising);
+    std::error_code missing;
+    const fs::path real = fs::path(MOX_SOURCE_DIR) / "build" / "real-files" / "dart-doc" / "usr" / "share" / "doc" /
+                          "dart" / "data" / "c3d";
+    for (const auto& entry : fs::directory_iterator(real, missing))
+        if (entry.is_regular_file() && entry.path().extension() == ".c3d")
+            out.Add(ReadBytes(entry.path().string()));
+}
+
 // OBJ files, some with their material library after the "@@mtl@@" line
 // (see ObjReader.cpp).
 void ObjReaderSeeds(SeedFolder& out)
@@ -1624,6 +1765,8 @@ int main(int argc, char** argv)
         {"asfreader", AsfReaderSeeds},         {"amcreader", AmcReaderSeeds},
         {"threedsreader", ThreedsReaderSeeds},
         {"c3dfile", C3dFileSeeds},
+        {"mcdreader", McdReaderSeeds},         {"trcreader", TrcReaderSeeds},
+        {"c3dreader", C3dReaderSeeds},
         {"mcdfile", McdFileSeeds},             {"trcfile", TrcFileSeeds},
     };
     for (const auto& m : makers) {

@@ -6,7 +6,10 @@
 #include "formats/motion/YMoxReaderAmc.h"
 #include "formats/motion/YMoxReaderAsf.h"
 #include "formats/motion/YMoxReaderBvh.h"
+#include "formats/motion/YMoxReaderC3d.h"
 #include "formats/motion/YMoxReaderHtr.h"
+#include "formats/motion/YMoxReaderMcd.h"
+#include "formats/motion/YMoxReaderTrc.h"
 #include "formats/motion/YMoxWriterAmc.h"
 #include "formats/motion/YMoxWriterAsf.h"
 #include "formats/motion/YMoxWriterBvh.h"
@@ -30,8 +33,8 @@ std::unique_ptr<Base> MakeFlagged(YMoxObjectManager* manager)
     return std::unique_ptr<Base>(new (std::nothrow) T(manager, flag));
 }
 
-// Every motion row: the writer index, the reader id and their makers; a
-// null maker leaves that side of the row to another row.
+// Every motion row: the writer index, the reader id and their makers (a
+// null maker leaves its side of the row to another row).
 struct MotionRow {
     int writer;
     int reader;
@@ -44,10 +47,10 @@ constexpr MotionRow kRows[] = {
     {eWriterHtr, eReaderHtr, &Make<YMoxWriterHtr, YMoxWriter>, &Make<YMoxReaderHtr, YMoxReader>},
     {eWriterAsf, eReaderAsf, &Make<YMoxWriterAsf, YMoxWriter>, &Make<YMoxReaderAsf, YMoxReader>},
     {eWriterAmc, eReaderAmc, &Make<YMoxWriterAmc, YMoxWriter>, &Make<YMoxReaderAmc, YMoxReader>},
-    {eWriterTrc, eReaderTrc, &Make<YMoxWriterTrc, YMoxWriter>, nullptr},
-    {eWriterC3d, eReaderC3d, &Make<YMoxWriterC3d, YMoxWriter>, nullptr},
-    {eWriterAoa, eReaderAoa, &MakeFlagged<YMoxWriterMcd, YMoxWriter, 0>, nullptr},
-    {eWriterMcd, eReaderMcd, &MakeFlagged<YMoxWriterMcd, YMoxWriter, 1>, nullptr},
+    {eWriterTrc, eReaderTrc, &Make<YMoxWriterTrc, YMoxWriter>, &Make<YMoxReaderTrc, YMoxReader>},
+    {eWriterC3d, eReaderC3d, &Make<YMoxWriterC3d, YMoxWriter>, &Make<YMoxReaderC3d, YMoxReader>},
+    {eWriterAoa, eReaderAoa, &MakeFlagged<YMoxWriterMcd, YMoxWriter, 0>, &MakeFlagged<YMoxReaderMcd, YMoxReader, 0>},
+    {eWriterMcd, eReaderMcd, &MakeFlagged<YMoxWriterMcd, YMoxWriter, 1>, &MakeFlagged<YMoxReaderMcd, YMoxReader, 1>},
 };
 
 // The library is one shared object: its static initialisers always run.
