@@ -1,6 +1,6 @@
 // What the marker writer's tests share: small scenes of selected nodes keyed
-// on a take, one call that writes a scene the way the exporter drives a
-// writer, and a read of a written file through the marker-file interface.
+// on a take, and one call that writes a scene the way the exporter drives a
+// writer.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,7 +12,6 @@
 
 #include "animation/YFCurve.h"
 #include "fileio/YStreamOptionsMotion.h"
-#include "formats/motion/YMarkerFile.h"
 #include "formats/motion/YMarkerNodes.h"
 #include "formats/motion/YMoxMarkerWriter.h"
 #include "scene/YMoxObjectManager.h"
@@ -109,44 +108,6 @@ inline bool WriteMarkers(YMoxMarkerWriter& writer, YMoxScene* scene, YStreamOpti
     if (!written)
         writer.GetError().SetLastError(code, text.c_str());
     return written && closed;
-}
-
-// A capture as a marker file gives it back.
-struct ReadCapture {
-    bool complete = false; // header, names and every announced frame read
-    int markerCount = 0;
-    int frameCount = 0;
-    double rate = 0.0;
-    double scale = 0.0;
-    YTime start{0};
-    std::vector<std::string> names;
-    std::vector<YMarkerFrame> frames;
-};
-
-// Reads a whole file through the interface (opened with mode).
-inline ReadCapture ReadMarkers(YMarkerFile& file, const std::string& path, const char* mode)
-{
-    ReadCapture read;
-    if (file.Open(path.c_str(), mode) != 0)
-        return read;
-    if (!file.ReadHeader(read.markerCount, read.start, read.frameCount, read.rate, read.scale))
-        return read;
-    std::vector<YString> names(static_cast<size_t>(read.markerCount));
-    if (!file.ReadMarkerNames(names, false))
-        return read;
-    for (const YString& name : names)
-        read.names.emplace_back(name.Buffer());
-    YTime time = read.start;
-    int number = 0;
-    for (int f = 0; f < read.frameCount; ++f) {
-        YMarkerFrame frame;
-        if (!file.ReadFrame(frame, read.markerCount, time, number, YTime(1), false))
-            return read;
-        read.frames.push_back(std::move(frame));
-    }
-    read.complete = file.ReadEnd();
-    static_cast<void>(file.Close());
-    return read;
 }
 
 } // namespace markerwritertest

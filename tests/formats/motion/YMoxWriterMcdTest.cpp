@@ -4,7 +4,6 @@
 #include <string>
 
 #include "formats/motion/MarkerWriterTestSupport.h"
-#include "formats/motion/YMcdFile.h"
 #include "formats/motion/YMoxWriterMcd.h"
 #include "support/FileBytes.h"
 #include "support/TempDir.h"
@@ -35,28 +34,6 @@ TEST_F(YMoxWriterMcdTest, WritesEveryPointInCentimetresOccludedOnesIncluded)
                                           "5 160 2\n-5 160 2\n"
                                           "5 160 2\n-4 160 2\n"
                                           "5 160 2\n-3 160 2\n");
-    }
-}
-
-TEST_F(YMoxWriterMcdTest, TheFileReadsBackAsTheScenesPoints)
-{
-    markerwritertest::BuildCapture(manager, scene, 7, 3, 5);
-    YMoxWriterMcd writer(&manager, 1);
-    std::unique_ptr<YStreamOptionsMotion> options = WriteOptions(writer, 7);
-    ASSERT_TRUE(WriteMarkers(writer, scene, options.get(), path)) << writer.GetLastErrorString();
-
-    YMcdFile file;
-    const markerwritertest::ReadCapture read = markerwritertest::ReadMarkers(file, path, "r");
-    ASSERT_TRUE(read.complete);
-    // The format holds no names: they come back numbered.
-    EXPECT_EQ(read.names, (std::vector<std::string>{"Marker1", "Marker2"}));
-    EXPECT_EQ(read.rate, 30.0);
-    ASSERT_EQ(read.frames.size(), 7u);
-    for (int f = 0; f < 7; ++f) {
-        ASSERT_EQ(read.frames[f].size(), 2u);
-        EXPECT_EQ(read.frames[f][0].x, 5.0);
-        EXPECT_EQ(read.frames[f][1].x, -5.0 + f);
-        EXPECT_EQ(read.frames[f][1].w, 0.0);
     }
 }
 

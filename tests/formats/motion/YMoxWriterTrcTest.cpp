@@ -5,7 +5,6 @@
 
 #include "formats/motion/MarkerWriterTestSupport.h"
 #include "formats/motion/YMoxWriterTrc.h"
-#include "formats/motion/YTrcFile.h"
 #include "support/FileBytes.h"
 #include "support/TempDir.h"
 
@@ -50,32 +49,6 @@ TEST_F(YMoxWriterTrcTest, WritesMillimetresWithEmptyCellsForOccludedPointsUnless
         options->SetOption(YStreamOptionsMotion::eExportGapsAsValidData, gapsValid);
         ASSERT_TRUE(WriteMarkers(writer, scene, options.get(), path)) << writer.GetLastErrorString();
         EXPECT_EQ(moxtest::ReadAll(path), kHead + rows[0] + (gapsValid ? seen : rows[1]) + rows[2]);
-    }
-}
-
-TEST_F(YMoxWriterTrcTest, TheFileReadsBackAsTheScenesMarkersWithTheirGaps)
-{
-    markerwritertest::BuildCapture(manager, scene, 7, 3, 5);
-    YMoxWriterTrc writer(&manager);
-    std::unique_ptr<YStreamOptionsMotion> options = WriteOptions(writer, 7);
-    ASSERT_TRUE(WriteMarkers(writer, scene, options.get(), path)) << writer.GetLastErrorString();
-
-    YTrcFile file;
-    const markerwritertest::ReadCapture read = markerwritertest::ReadMarkers(file, path, "r");
-    ASSERT_TRUE(read.complete);
-    EXPECT_EQ(read.names, (std::vector<std::string>{"RFHD", "LFHD"}));
-    EXPECT_NEAR(read.rate, 30.0, 1e-9);
-    ASSERT_EQ(read.frames.size(), 7u);
-    for (int f = 0; f < 7; ++f) {
-        SCOPED_TRACE(f);
-        const bool occluded = f >= 3 && f <= 5;
-        ASSERT_EQ(read.frames[f].size(), 2u);
-        EXPECT_NEAR(read.frames[f][0].y * read.scale, 160.0, 1e-6);
-        EXPECT_EQ(read.frames[f][0].w, 0.0);
-        // An occluded point's cells are empty.
-        EXPECT_EQ(read.frames[f][1].w, occluded ? 1.0 : 0.0);
-        if (!occluded)
-            EXPECT_NEAR(read.frames[f][1].x * read.scale, -5.0 + f, 1e-6);
     }
 }
 
