@@ -156,7 +156,8 @@ TEST(YMoxFormatRegistry, ListsEveryReaderWithItsTextAndExtension)
     };
     ASSERT_EQ(rows.size(), static_cast<size_t>(kReaderFormatCount));
     ExpectRows({GetReaderFormatDescription, GetReaderFormatExtension, IsReaderFormatBuilt}, rows,
-              {0, 1, 2, eReaderBvh, eReaderHtr, eReaderAsf, eReaderAmc, eReaderDxf, eReader3ds, eReaderObj});
+              {0, 1, 2, eReaderBvh, eReaderHtr, eReaderTrc, eReaderAsf, eReaderAmc, eReaderC3d, eReaderAoa, eReaderMcd,
+               eReaderDxf, eReader3ds, eReaderObj});
 }
 
 std::unique_ptr<YMoxWriter> NoWriter(YMoxObjectManager*) { return nullptr; }

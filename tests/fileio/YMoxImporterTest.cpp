@@ -22,6 +22,23 @@
 
 namespace {
 
+// Takes the reader of an id out of the registry for a scope, for tests of
+// an id that has none; puts it back after.
+class ReaderWithdrawn {
+public:
+    explicit ReaderWithdrawn(int id) : mId(id), mMaker(GetReaderFormatMaker(id))
+    {
+        static_cast<void>(RegisterReaderFormat(id, nullptr));
+    }
+    ~ReaderWithdrawn() { static_cast<void>(RegisterReaderFormat(mId, mMaker)); }
+    ReaderWithdrawn(const ReaderWithdrawn&) = delete;
+    ReaderWithdrawn& operator=(const ReaderWithdrawn&) = delete;
+
+private:
+    int mId;
+    YMoxReaderMaker mMaker;
+};
+
 class YMoxImporterTest : public ::testing::Test {
 public:
     void SetUp() override
@@ -243,6 +260,8 @@ TEST_F(YMoxImporterTest, ReadersThatCannotBeMadeOrOpened)
         {"missing file", 0, dir.File("missing.mox"), YMoxIO::eFileNotOpened, ""},
         {"truncated header", 1, garbage, YMoxIO::eFileCorrupted, ""},
     };
+    const ReaderWithdrawn c3d(8);
+    const ReaderWithdrawn aoa(9);
     for (const Case& c : cases) {
         importer->Initialize(c.fileName.c_str());
         importer->SetFileFormat(c.id);
