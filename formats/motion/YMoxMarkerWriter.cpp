@@ -56,7 +56,7 @@ bool YMoxMarkerWriter::Open(const char* fileName)
     if (mFile)
         static_cast<void>(Close());
     return YRunGuarded(GetError(), eFileNotOpened, [&] {
-        YMarkerFilePtr file = fileName && *fileName ? CreateMarkerFile(fileName) : nullptr;
+        YMarkerFilePtr file = fileName ? CreateMarkerFile(fileName) : nullptr;
         if (!file) {
             char text[sizeof(kCannotOpenText) + kQuotedPathMax];
             std::snprintf(text, sizeof(text), kCannotOpenText, fileName ? fileName : "");

@@ -37,14 +37,14 @@ struct FileRecord {
 };
 
 // The step at which the fake file fails, with its reason.
-enum class FailAt { eNone, eHeader, eNames, eFrame2, eEnd };
+enum class FailAt { eNone, eHeader, eNames, eFrame2, eEnd, eClose };
 
 // A marker file that records what it is given and writes a line per call
 // to a temporary file beside the path, put in place by Close and dropped
 // by Abandon, as the real files do.
 class FakeMarkerFile : public YMarkerFile {
 public:
-    static constexpr char kRefusal[] = "Too many frames for the format";
+    static constexpr char kRefusal[] = "The file refuses this step";
 
     FakeMarkerFile(FileRecord& record, FailAt failAt, std::string warning)
         : mRecord(record), mFailAt(failAt), mWarning(std::move(warning))
@@ -65,6 +65,10 @@ public:
             return 1;
         std::fclose(mOut);
         mOut = nullptr;
+        if (!Passes(FailAt::eClose)) {
+            std::remove(mTemporary.c_str());
+            return 1;
+        }
         mRecord.closed = true;
         return std::rename(mTemporary.c_str(), mPath.c_str()) == 0 ? 0 : 1;
     }
@@ -488,6 +492,22 @@ TEST_F(YMoxMarkerWriterTest, PutsTheFileInPlaceOnlyAfterACompleteWrite)
         ASSERT_TRUE(writer.Write(scene, options.get()));
     }
     EXPECT_EQ(moxtest::ReadAll(path), "header 1 1\nnames 1\nframe 1\n");
+}
+
+TEST_F(YMoxMarkerWriterTest, ReportsAWrittenFileThatCannotBePutInPlace)
+{
+    AddNode(scene->GetRootNode(), "A", YVector4(1.0, 0.0, 0.0, 0.0), true);
+    moxtest::WriteAll(path, "previous");
+    FileRecord record;
+    FakeMarkerWriter writer(&manager, record, FailAt::eClose);
+    std::unique_ptr<YStreamOptionsMotion> options = Options(writer, 1);
+    ASSERT_TRUE(writer.Open(path.c_str()));
+    ASSERT_TRUE(writer.Write(scene, options.get()));
+    EXPECT_FALSE(writer.Close());
+    EXPECT_EQ(writer.GetLastErrorID(), YMoxWriter::eOutOfDiskSpace);
+    EXPECT_STREQ(writer.GetLastErrorString(), FakeMarkerFile::kRefusal);
+    EXPECT_FALSE(writer.IsOpen());
+    EXPECT_EQ(moxtest::ReadAll(path), "previous");
 }
 
 TEST_F(YMoxMarkerWriterTest, GivesTheFilesWarningsOfACompleteWriteAsItsMessage)
