@@ -1202,103 +1202,6 @@ void TrcReaderSeeds(SeedFolder& out)
     out.Add(TrcText("30\t30\t4\t1\tmm\t30\t1\t4", "A\t\t\t", "1\t0\t1e300\t2\t3\n2\t0\tnan\tinf\t-inf\n3\tx\n\n"));
 }
 
-// A C3D file built by hand: a header block, one parameter block with a
-// POINT group (USED, LABELS, SCALE, RATE, UNITS) and the frames of float
-// points from block 3. Values little-endian (Intel).
-std::string C3dBytes(int points, int frames, const std::string& labels, int labelLength)
-{
-    std::string bytes(512 * 3, '\0');
-    auto put16 = [&bytes](size_t at, int value) {
-        bytes[at] = static_cast<char>(value & 0xff);
-        bytes[at + 1] = static_cast<char>((value >> 8) & 0xff);
-    };
-    auto putFloat = [&bytes](size_t at, float value) { std::memcpy(&bytes[at], &value, 4); };
-    bytes[0] = 2;                    // parameter section's first block
-    bytes[1] = 0x50;                 // the format's key
-    put16(2, points);
-    put16(4, 0);                     // analog channels
-    put16(6, 1);                     // first frame
-    put16(8, frames);                // last frame
-    put16(10, 0);                    // largest gap
-    putFloat(12, -1.0f);             // negative: float data
-    put16(16, 3);                    // data's first block
-    put16(18, 0);                    // analog samples per frame
-    putFloat(20, 30.0f);             // frame rate
-    size_t at = 512;
-    bytes[at + 1] = 0x50;
-    bytes[at + 2] = 1;               // parameter blocks
-    bytes[at + 3] = 84;              // processor: Intel
-    at += 4;
-    // The POINT group: name length, id -1, name, offset to the next record,
-    // description length 0.
-    bytes[at] = 5;
-    bytes[at + 1] = static_cast<char>(-1);
-    std::memcpy(&bytes[at + 2], "POINT", 5);
-    put16(at + 7, 3);
-    at += 10;
-    // A parameter of group 1: name, type, dimensions, data; last one with
-    // offset 0.
-    auto parameter = [&](const char* name, int type, const std::vector<int>& dims, const std::string& data, bool last) {
-        const size_t nameLength = std::strlen(name);
-        bytes[at] = static_cast<char>(nameLength);
-        bytes[at + 1] = 1;
-        std::memcpy(&bytes[at + 2], name, nameLength);
-        const size_t offsetAt = at + 2 + nameLength;
-        size_t p = offsetAt + 2;
-        bytes[p++] = static_cast<char>(type);
-        bytes[p++] = static_cast<char>(dims.size());
-        for (int d : dims)
-            bytes[p++] = static_cast<char>(d);
-        std::memcpy(&bytes[p], data.data(), data.size());
-        p += data.size();
-        bytes[p++] = 0; // description length
-        put16(offsetAt, last ? 0 : static_cast<int>(p - offsetAt));
-        at = p;
-    };
-    std::string used(2, '\0');
-    used[0] = static_cast<char>(points & 0xff);
-    used[1] = static_cast<char>((points >> 8) & 0xff);
-    std::string scale(4, '\0');
-    const float minusOne = -1.0f;
-    std::memcpy(&scale[0], &minusOne, 4);
-    std::string rate(4, '\0');
-    const float thirty = 30.0f;
-    std::memcpy(&rate[0], &thirty, 4);
-    parameter("USED", 2, {}, used, false);
-    parameter("SCALE", 4, {}, scale, false);
-    parameter("RATE", 4, {}, rate, false);
-    parameter("UNITS", -1, {2}, "mm", false);
-    parameter("LABELS", -1, {labelLength, static_cast<int>(labels.size()) / labelLength}, labels, true);
-    // Frames: x, y, z and the residual as floats per point.
-    for (int f = 0; f < frames; ++f)
-        for (int p = 0; p < points; ++p) {
-            const float point[4] = {float(p), float(f), 1.5f, f == 1 && p == 0 ? -1.0f : 0.0f};
-            bytes.append(reinterpret_cast<const char*>(point), sizeof point);
-        }
-    return bytes;
-}
-
-// C3D files: two hand-made captures (the second with blank labels and one
-// more point than labels), a header promising more than the file holds, and
-// the real captures scripts/setup took out of their package, when there.
-void C3dReaderSeeds(SeedFolder& out)
-{
-    out.Add(C3dBytes(2, 3, "HEADHAND", 4));
-    out.Add(C3dBytes(3, 2, "        ", 4));
-    std::string promising = C3dBytes(1, 1, "A   ", 4);
-    promising[2] = static_cast<char>(0xff);
-    promising[3] = static_cast<char>(0xff);
-    promising[8] = static_cast<char>(0xff);
-    promising[9] = static_cast<char>(0x7f);
-    out.Add(promising);
-    std::error_code missing;
-    const fs::path real = fs::path(MOX_SOURCE_DIR) / "build" / "real-files" / "dart-doc" / "usr" / "share" / "doc" /
-                          "dart" / "data" / "c3d";
-    for (const auto& entry : fs::directory_iterator(real, missing))
-        if (entry.is_regular_file() && entry.path().extension() == ".c3d")
-            out.Add(ReadBytes(entry.path().string()));
-}
-
 // OBJ files, some with their material library after the "@@mtl@@" line
 // (see ObjReader.cpp).
 void ObjReaderSeeds(SeedFolder& out)
@@ -1764,10 +1667,10 @@ int main(int argc, char** argv)
         {"bvhreader", BvhReaderSeeds},
         {"asfreader", AsfReaderSeeds},         {"amcreader", AmcReaderSeeds},
         {"threedsreader", ThreedsReaderSeeds},
-        {"c3dfile", C3dFileSeeds},
         {"mcdreader", McdReaderSeeds},         {"trcreader", TrcReaderSeeds},
-        {"c3dreader", C3dReaderSeeds},
+        {"c3dreader", C3dFileSeeds},
         {"mcdfile", McdFileSeeds},             {"trcfile", TrcFileSeeds},
+        {"c3dfile", C3dFileSeeds},
     };
     for (const auto& m : makers) {
         SeedFolder out(root, m.target);

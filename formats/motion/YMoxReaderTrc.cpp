@@ -5,6 +5,8 @@
 
 #include "fileio/YStreamOptionsMotion.h"
 #include "formats/motion/YTrcFile.h"
+#include "formats/motion/YTrcFormat.h"
+#include "formats/motion/YTrcTimeCode.h"
 #include "kernel/YAllocationGuard.h"
 #include "kernel/YFileSystem.h"
 #include "kernel/YPath.h"
@@ -44,20 +46,20 @@ void YMoxReaderTrc::InitReadOptions(YStreamOptionsMotion& options)
 
 void YMoxReaderTrc::ReadTimeCodeFile(YStreamOptionsMotion& options) const
 {
-    const YString path = ChangeExtension(GetPath().Buffer(), kTimeCodeExtension);
+    const YString path = ChangeExtension(GetPath().Buffer(), trcfmt::kTimeCodeExtension);
     if (GetPath().IsEmpty() || !FileExists(path.Buffer()))
         return;
     const YString name = GetFileName(path.Buffer(), true);
-    YString text(kLoadText);
+    YString text(trcfmt::kTimeCodeLoad);
     text += name;
-    text += "?";
-    if (options.Message(kTimeCodeTitle, text.Buffer(), kYesButton, kNoButton, nullptr, kYesAnswer) != kYesAnswer)
+    text += trcfmt::kTimeCodeLoadEnd;
+    if (options.Message(trcfmt::kTimeCodeTitle, text.Buffer(), kYesButton, kNoButton, nullptr, kYesAnswer) != kYesAnswer)
         return;
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.Buffer(), "r"));
     if (!file) {
-        text = kUnableText;
+        text = trcfmt::kTimeCodeCannotOpen;
         text += name;
-        static_cast<void>(options.Message(kTimeCodeTitle, text.Buffer(), kOkButton, nullptr, nullptr, 0));
+        static_cast<void>(options.Message(trcfmt::kTimeCodeTitle, text.Buffer(), kOkButton, nullptr, nullptr, 0));
         return;
     }
     YTime start(0);
@@ -66,6 +68,6 @@ void YMoxReaderTrc::ReadTimeCodeFile(YStreamOptionsMotion& options) const
         return;
     }
     text = name;
-    text += kInvalidText;
-    static_cast<void>(options.Message(kTimeCodeTitle, text.Buffer(), kOkButton, nullptr, nullptr, 0));
+    text += trcfmt::kTimeCodeInvalid;
+    static_cast<void>(options.Message(trcfmt::kTimeCodeTitle, text.Buffer(), kOkButton, nullptr, nullptr, 0));
 }

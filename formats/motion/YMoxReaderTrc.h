@@ -15,13 +15,6 @@ class YMoxReaderTrc : public YMoxMarkerReader {
 public:
     static constexpr char kDescription[] = "Motion Analysis TRC File Importer";
     static constexpr char kPrefix[] = "TRC";
-    // The time-code file: the extension that replaces the file's, the
-    // title and texts of its questions and notices.
-    static constexpr char kTimeCodeExtension[] = ".tc";
-    static constexpr char kTimeCodeTitle[] = "Time Code File";
-    static constexpr char kLoadText[] = "Load ";
-    static constexpr char kUnableText[] = "Unable to open ";
-    static constexpr char kInvalidText[] = " is invalid";
 
     explicit YMoxReaderTrc(YMoxObjectManager* manager);
 

@@ -22,23 +22,6 @@
 
 namespace {
 
-// Takes the reader of an id out of the registry for a scope, for tests of
-// an id that has none; puts it back after.
-class ReaderWithdrawn {
-public:
-    explicit ReaderWithdrawn(int id) : mId(id), mMaker(GetReaderFormatMaker(id))
-    {
-        static_cast<void>(RegisterReaderFormat(id, nullptr));
-    }
-    ~ReaderWithdrawn() { static_cast<void>(RegisterReaderFormat(mId, mMaker)); }
-    ReaderWithdrawn(const ReaderWithdrawn&) = delete;
-    ReaderWithdrawn& operator=(const ReaderWithdrawn&) = delete;
-
-private:
-    int mId;
-    YMoxReaderMaker mMaker;
-};
-
 class YMoxImporterTest : public ::testing::Test {
 public:
     void SetUp() override
@@ -260,8 +243,10 @@ TEST_F(YMoxImporterTest, ReadersThatCannotBeMadeOrOpened)
         {"missing file", 0, dir.File("missing.mox"), YMoxIO::eFileNotOpened, ""},
         {"truncated header", 1, garbage, YMoxIO::eFileCorrupted, ""},
     };
-    const ReaderWithdrawn c3d(8);
-    const ReaderWithdrawn aoa(9);
+    // Rows 8 and 9 stand for any row without a reader in this build.
+    const YMoxReaderMaker c3d = GetReaderFormatMaker(eReaderC3d);
+    const YMoxReaderMaker aoa = GetReaderFormatMaker(eReaderAoa);
+    ASSERT_TRUE(RegisterReaderFormat(eReaderC3d, nullptr) && RegisterReaderFormat(eReaderAoa, nullptr));
     for (const Case& c : cases) {
         importer->Initialize(c.fileName.c_str());
         importer->SetFileFormat(c.id);
@@ -275,6 +260,7 @@ TEST_F(YMoxImporterTest, ReadersThatCannotBeMadeOrOpened)
         EXPECT_STREQ(importer->GetCurrentTakeName(), "") << c.what;
         EXPECT_EQ(importer->GetSceneInfo(), nullptr) << c.what;
     }
+    EXPECT_TRUE(RegisterReaderFormat(eReaderC3d, c3d) && RegisterReaderFormat(eReaderAoa, aoa));
 }
 
 TEST_F(YMoxImporterTest, NestedImportsNeedOptionsAndAFile)

@@ -15,6 +15,7 @@
 #include "fileio/YMoxFormatRegistry.h"
 #include "fileio/YStreamOptionsGeometry.h"
 #include "fileio/YStreamOptionsMotion.h"
+#include "formats/motion/MarkerReaderTestSupport.h"
 #include "formats/motion/YMarkerNodes.h"
 #include "formats/motion/YMoxMarkerReader.h"
 #include "formats/motion/YMoxReaderC3d.h"
@@ -224,26 +225,7 @@ protected:
         YMoxTakeNode* take = found ? found->GetCurrentTakeNode() : nullptr;
         return take ? (take->*curve)() : nullptr;
     }
-    // The keys of a marker in one text: "x,y,z,o;" per frame.
-    std::string Keys(const char* node)
-    {
-        YFCurve* c[4] = {Curve(node, &YMoxTakeNode::GetTranslationX), Curve(node, &YMoxTakeNode::GetTranslationY),
-                         Curve(node, &YMoxTakeNode::GetTranslationZ), Curve(node, &YMoxTakeNode::GetOcclusion)};
-        if (!c[0] || !c[1] || !c[2] || !c[3])
-            return "no curves";
-        std::string text;
-        for (int k = 0; k < c[0]->KeyGetCount(); ++k) {
-            for (int j = 0; j < 4; ++j) {
-                if (k >= c[j]->KeyGetCount())
-                    return text + "short curve";
-                char value[32];
-                std::snprintf(value, sizeof value, "%g", c[j]->KeyGetValue(k));
-                text += value;
-                text += j < 3 ? "," : ";";
-            }
-        }
-        return text;
-    }
+    std::string Keys(const char* node) { return markerreadertest::MarkerKeys(scene, node); }
     // Nodes left in the manager and under the scene's root.
     int NodesLeft() const { return manager.GetNodeCount(); }
 
