@@ -44,7 +44,7 @@ std::string MarkerName(int index, int count)
 } // namespace
 
 MarkerCapture::MarkerCapture(YMoxObjectManager& manager, YMoxScene& scene, const MarkerCaptureSettings& settings)
-    : mFrameCount(std::max(settings.frameCount, 0)), mFrameRate(settings.frameRate)
+    : mFrameCount(std::max(settings.frameCount, 0)), mFirstFrame(settings.firstFrame), mFrameRate(settings.frameRate)
 {
     if (!(mFrameRate > 0))
         throw SceneBuildError("a capture needs a positive frame rate");
@@ -128,6 +128,8 @@ void MarkerCapture::MakeTake(YMoxScene& scene)
         throw SceneBuildError("cannot make the capture's take");
     YTakeInfo info;
     info.mName = kTakeName;
+    info.mLocalTimeStart = GetStartTime();
+    info.mReferenceTimeStart = info.mLocalTimeStart;
     info.mLocalTimeStop = GetFrameTime(std::max(mFrameCount - 1, 0));
     info.mReferenceTimeStop = info.mLocalTimeStop;
     if (!scene.SetTakeInfo(info))

@@ -6,12 +6,13 @@
 // names given), each with an optical marker attribute and selected, so
 // the marker writers take every marker and measure it from the root. On a
 // take of its own (current, with its span recorded in the scene) each
-// marker's translation X, Y, Z is keyed at every frame with a smooth motion
-// of its own (within +-400 cm on every axis, so that the 16-bit integer
-// file forms hold it), and optionally its rotation X, Y, Z too (within
-// +-60 degrees). Its occlusion curve holds constant keys: 1.0
-// on a few short runs of frames, 0.0 elsewhere; every fourth marker is
-// never occluded (its curve keeps no keys).
+// marker's translation X, Y, Z is keyed at every frame (from time 0, or
+// from a later first frame) with a smooth motion of its own (within +-400
+// cm on every axis, so that the 16-bit integer file forms hold it), and
+// optionally its rotation X, Y, Z too (within +-60 degrees). Its occlusion
+// curve holds constant keys, each holding its value up to the next: 1.0 on
+// a few short runs of frames, 0.0 elsewhere; every fourth marker is never
+// occluded (its curve keeps no keys).
 //
 // Position, Rotation and IsOccluded give the motion as it was keyed, for
 // tests that check a file's numbers rather than a scene. Building is
@@ -42,6 +43,9 @@ struct MarkerCaptureSettings {
     std::vector<std::string> names;
     int frameCount = 1000;
     double frameRate = 120.0;
+    // The first frame's number: frame k of the capture is keyed at
+    // (firstFrame + k) periods (a capture that starts late).
+    int firstFrame = 0;
     // Rotation keys too (for the formats that carry orientations).
     bool rotations = false;
 };
@@ -67,8 +71,9 @@ public:
     int GetFrameCount() const { return mFrameCount; }
     double GetFrameRate() const { return mFrameRate; }
     YTime GetFramePeriod() const { return mPeriod; }
-    // Frame frame's time: frame periods from 0.
-    YTime GetFrameTime(int frame) const { return mPeriod * static_cast<int64_t>(frame); }
+    // The time of the capture's frame (0 .. frame count - 1).
+    YTime GetFrameTime(int frame) const { return mPeriod * (static_cast<int64_t>(mFirstFrame) + frame); }
+    YTime GetStartTime() const { return GetFrameTime(0); }
 
     // Marker marker's position (cm) and rotation (degrees) at frame, as
     // keyed before the keys' float rounding.
@@ -96,13 +101,14 @@ private:
     void PlanOcclusion();
     void KeyMarker(int marker, bool rotations);
     void KeyOcclusion(int marker);
-    double Seconds(int frame) const { return frame / mFrameRate; }
+    double Seconds(int frame) const { return (static_cast<double>(mFirstFrame) + frame) / mFrameRate; }
 
     std::vector<std::string> mNames;
     std::vector<YMoxNode*> mMarkers;     // the manager's
     YMoxNode* mParent = nullptr;         // the manager's
     std::vector<std::vector<Run>> mRuns; // per marker, in frame order
     int mFrameCount = 0;
+    int mFirstFrame = 0;
     double mFrameRate = 0;
     YTime mPeriod{0};
 };

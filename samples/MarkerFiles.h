@@ -5,11 +5,13 @@
 // Writing takes the writer's own default options (CreateOptions) and sets
 // the range: frames from start at the rate. Reading takes the options the
 // reader finds in the file (GetReadOptions) and keeps them for the caller
-// (rate, frame count, start time). Each step answers "" on success and
+// (rate, frame count, start time). Either may change the options first
+// (adjust), as a test of an option does. Each step answers "" on success and
 // otherwise a text naming the step and the format's reason, for instance
 // "no reader is built for format 8" or "cannot write c.c3d: <error>".
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,13 +23,18 @@ class YStreamOptionsMotion;
 
 namespace moxsamples {
 
+// Changes options before they are used.
+using MarkerOptionsStep = std::function<void(YStreamOptionsMotion&)>;
+
 // Writes the scene's selected nodes with the writer of that index.
 std::string WriteMarkerFile(YMoxObjectManager& manager, YMoxScene& scene, int writerIndex, const std::string& path,
-                            YTime start, int frameCount, double frameRate);
+                            YTime start, int frameCount, double frameRate,
+                            const MarkerOptionsStep& adjust = MarkerOptionsStep());
 
 // Reads the file with the reader of that id into the scene; readOptions,
 // when given, receives the options read from the file (null on failure).
 std::string ReadMarkerFile(YMoxObjectManager& manager, YMoxScene& scene, int readerId, const std::string& path,
-                           std::unique_ptr<YStreamOptionsMotion>* readOptions = nullptr);
+                           std::unique_ptr<YStreamOptionsMotion>* readOptions = nullptr,
+                           const MarkerOptionsStep& adjust = MarkerOptionsStep());
 
 } // namespace moxsamples

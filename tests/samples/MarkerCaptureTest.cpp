@@ -142,6 +142,26 @@ TEST_F(MarkerCaptureTest, OccludesShortRunsOfMostMarkers)
     EXPECT_EQ(neverOccluded, 10);
 }
 
+TEST_F(MarkerCaptureTest, StartsLateWhenAsked)
+{
+    MarkerCaptureSettings settings;
+    settings.markerCount = 2;
+    settings.frameCount = 30;
+    settings.firstFrame = 12000; // 100 s
+    const MarkerCapture capture(manager, Scene(), settings);
+    const YTime period(YTime::kTicksPerSecond / 120);
+    EXPECT_EQ(capture.GetStartTime(), period * 12000);
+    YFCurve* x = capture.GetMarkers()[1]->GetCurrentTakeNode()->GetTranslationX();
+    ASSERT_EQ(x->KeyGetCount(), 30);
+    EXPECT_EQ(x->KeyGetTime(0), period * 12000);
+    EXPECT_EQ(x->KeyGetTime(29), period * 12029);
+    EXPECT_FLOAT_EQ(x->KeyGetValue(29), static_cast<float>(MarkerCapture::PositionAt(1, 12029 / 120.0).x));
+    const YTakeInfo* info = Scene().GetTakeInfo(MarkerCapture::kTakeName);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->mLocalTimeStart, period * 12000);
+    EXPECT_EQ(info->mLocalTimeStop, period * 12029);
+}
+
 TEST_F(MarkerCaptureTest, BuildsTinyCaptures)
 {
     for (int frames : {0, 1, 2, 5}) {
