@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "fileio/YMoxFormatRegistry.h"
-#include "fileio/YMoxWriter.h"
 #include "fileio/YStreamOptionsMotion.h"
 #include "formats/motion/MarkerWriterTestSupport.h"
 #include "samples/MarkerCapture.h"
@@ -36,8 +35,9 @@ struct Format {
     // Largest position difference, cm: the integer C3D form keeps units of
     // 0.1449 mm, TRC five decimals of a millimetre.
     double tolerance;
-    // MCD/AOA keep neither names (markers come back "Marker1", ...) nor
-    // occlusion (an occluded point is written with its position).
+    // MCD/AOA keep neither names (markers come back "Marker1", ...), nor
+    // occlusion (an occluded point is written with its position), nor the
+    // start time (frames come back from time 0).
     bool keepsNamesAndGaps;
 };
 
@@ -53,30 +53,26 @@ const Format kFormats[] = {
 
 constexpr double kCaptureRate = 120.0;
 
-// Writes the scene's selected nodes from time 0 with the format's writer
-// and its defaults (ExportC3DRealFormat as the format asks); "" or why not.
+// Writes the scene's selected nodes with the format's writer and its
+// defaults (ExportC3DRealFormat as the format asks); "" or why not.
 std::string Write(YMoxObjectManager& manager, YMoxScene& scene, const Format& format, const std::string& path,
-                  int frames)
+                  YTime start, int frames)
 {
-    std::unique_ptr<YMoxWriter> writer = GetWriterFormatMaker(format.writer)(&manager);
-    std::unique_ptr<YStreamOptions> made = writer->CreateOptions();
-    auto* options = static_cast<YStreamOptionsMotion*>(made.get());
-    options->SetFrameCount(frames);
-    if (!options->SetTimeMode(0, kCaptureRate))
-        return "rate refused";
-    if (format.realFormat >= 0)
-        options->SetOption(YStreamOptionsMotion::eExportC3DRealFormat, format.realFormat);
-    if (!markerwritertest::WriteMarkers(static_cast<YMoxMarkerWriter&>(*writer), &scene, options, path))
-        return writer->GetLastErrorString();
-    return "";
+    return moxsamples::WriteMarkerFile(manager, scene, format.writer, path, start, frames, kCaptureRate,
+                                       [&format](YStreamOptionsMotion& options) {
+                                           if (format.realFormat >= 0)
+                                               options.SetOption(YStreamOptionsMotion::eExportC3DRealFormat,
+                                                                 format.realFormat);
+                                       });
 }
 
-MarkerCompareSettings CompareSettings(const Format& format, int frames)
+// The frames first .. first + frames - 1 at the capture's rate.
+MarkerCompareSettings CompareSettings(const Format& format, int first, int frames)
 {
     MarkerCompareSettings settings;
     settings.frameRate = kCaptureRate;
-    settings.firstFrame = 0;
-    settings.lastFrame = frames - 1;
+    settings.firstFrame = first;
+    settings.lastFrame = first + frames - 1;
     settings.translationTolerance = format.tolerance;
     settings.compareOcclusion = format.keepsNamesAndGaps;
     // What an MCD/AOA file cannot mark occluded it keeps in place.
@@ -107,26 +103,29 @@ INSTANTIATE_TEST_SUITE_P(Formats, YMarkerRoundTrip, ::testing::ValuesIn(kFormats
                              return name;
                          });
 
-TEST_P(YMarkerRoundTrip, AFortyMarkerCaptureComesBackWithItsPositionsAndGaps)
+TEST_P(YMarkerRoundTrip, AFortyMarkerCaptureComesBackWithItsPositionsGapsAndStart)
 {
     const Format& format = GetParam();
     MarkerCaptureSettings settings;
-    if (!format.keepsNamesAndGaps)
+    if (format.keepsNamesAndGaps)
+        settings.firstFrame = 240; // 2 s
+    else
         settings.names = NumberedNames(settings.markerCount);
     YMoxObjectManager manager;
     YMoxScene* written = manager.CreateScene();
     const MarkerCapture capture(manager, *written, settings);
     const std::string path = dir.File(format.file);
-    ASSERT_EQ(Write(manager, *written, format, path, capture.GetFrameCount()), "");
+    ASSERT_EQ(Write(manager, *written, format, path, capture.GetStartTime(), capture.GetFrameCount()), "");
 
     YMoxScene* read = manager.CreateScene();
     std::unique_ptr<YStreamOptionsMotion> options;
     ASSERT_EQ(moxsamples::ReadMarkerFile(manager, *read, format.reader, path, &options), "");
     EXPECT_EQ(options->GetFrameCount(), capture.GetFrameCount());
     EXPECT_NEAR(options->GetFrameRate(), kCaptureRate, 1e-6);
+    EXPECT_EQ(options->GetStartTime(), capture.GetStartTime());
     EXPECT_EQ(moxtest::FindMarkerNodes(*read).size(), static_cast<size_t>(capture.GetMarkerCount()));
-    const std::vector<std::string> differences =
-        CompareMarkers(*written, *read, CompareSettings(format, capture.GetFrameCount()));
+    const std::vector<std::string> differences = CompareMarkers(
+        *written, *read, CompareSettings(format, settings.firstFrame, capture.GetFrameCount()));
     EXPECT_TRUE(differences.empty()) << JoinDifferences(differences);
 }
 
@@ -143,13 +142,13 @@ TEST_P(YMarkerRoundTrip, ASingleSelectedMarkerUnderTheRootKeepsItsMotion)
     markerwritertest::KeyFrames(solo, &YMoxTakeNode::GetTranslationX, {10.0f, 12.0f, 15.0f, 19.0f});
     markerwritertest::KeyFrames(solo, &YMoxTakeNode::GetTranslationY, {20.0f, -20.0f, 20.0f, -20.0f});
     const std::string path = dir.File(format.file);
-    ASSERT_EQ(Write(manager, *written, format, path, 4), "");
+    ASSERT_EQ(Write(manager, *written, format, path, YTime(0), 4), "");
 
     YMoxScene* read = manager.CreateScene();
     ASSERT_EQ(moxsamples::ReadMarkerFile(manager, *read, format.reader, path), "");
     // The keys lie a 30th of a second apart; the file holds the first four
     // frames at 120 frames per second, which the comparison samples.
-    const std::vector<std::string> differences = CompareMarkers(*written, *read, CompareSettings(format, 4));
+    const std::vector<std::string> differences = CompareMarkers(*written, *read, CompareSettings(format, 0, 4));
     EXPECT_TRUE(differences.empty()) << JoinDifferences(differences);
 }
 
