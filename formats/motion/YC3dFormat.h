@@ -59,8 +59,10 @@ inline constexpr int kTypeCharacter = -1;
 inline constexpr int kTypeByte = 1;
 inline constexpr int kTypeInteger = 2;
 inline constexpr int kTypeFloat = 4;
-// Longest record name kept (the file may hold up to 127 characters).
+// Longest record name kept; the file's signed length byte may say up to
+// 128 (-128, locked).
 inline constexpr int kMaxNameLength = 31;
+inline constexpr int kMaxFileNameLength = 128;
 // Highest dimension value and count a record can store (one byte each).
 inline constexpr int kMaxDimension = 255;
 

@@ -294,7 +294,7 @@ void YC3dParameter::Read(YC3dStream& stream, int nameLength, int groupId, bool& 
     const int length = nameLength < 0 ? -nameLength : nameLength;
     // Names beyond the kept length are read and dropped, so that the
     // offset word is found where the file has it.
-    char name[128];
+    char name[kMaxFileNameLength + 1];
     const int got = stream.ReadString(name, length);
     mName.assign(name, std::min(got, kMaxNameLength));
     uint16_t offset = 0;

@@ -460,27 +460,38 @@ TEST(C3dFile, KeepsAtMost255LabelsAndCutsLongNames)
     EXPECT_STREQ(read.capture.names[299].Buffer(), "0299");
 }
 
-TEST(C3dFile, IgnoresLabelsThatAreNotCharacters)
+TEST(C3dFile, IgnoresLabelsThatAreNotCharacterRows)
 {
+    struct Case {
+        const char* what;
+        int type;
+        std::initializer_list<int> dims;
+        std::string elements;
+    } const cases[] = {
+        {"16-bit", 2, {2}, c3dtest::Words(1, {0x4241, 0x4443})},
+        {"three dimensions", -1, {1, 2, 1}, "AB"},
+    };
     moxtest::TempDir dir;
     const std::string path = dir.File("numbers.c3d");
-    c3dtest::Bytes out;
-    c3dtest::Header h;
-    h.points = 2;
-    h.last = 1;
-    h.dataBlock = 3;
-    c3dtest::WriteHeader(out, h);
-    c3dtest::WriteSectionStart(out, 1);
-    c3dtest::WriteGroup(out, "POINT", 1);
-    c3dtest::WriteParameter(out, "LABELS", 1, 2, {2}, c3dtest::Words(1, {0x4241, 0x4443}));
-    out.PadTo(1024);
-    for (float v : {1.f, 2.f, 3.f, 0.f, 4.f, 5.f, 6.f, 0.f})
-        out.Float(v);
-    moxtest::WriteAll(path, out.mBytes);
-    const ReadResult read = Read(path);
-    ASSERT_EQ(read.framesRead, 1);
-    EXPECT_STREQ(read.capture.names[0].Buffer(), "0000");
-    EXPECT_STREQ(read.capture.names[1].Buffer(), "0001");
+    for (const Case& c : cases) {
+        c3dtest::Bytes out;
+        c3dtest::Header h;
+        h.points = 2;
+        h.last = 1;
+        h.dataBlock = 3;
+        c3dtest::WriteHeader(out, h);
+        c3dtest::WriteSectionStart(out, 1);
+        c3dtest::WriteGroup(out, "POINT", 1);
+        c3dtest::WriteParameter(out, "LABELS", 1, c.type, c.dims, c.elements);
+        out.PadTo(1024);
+        for (float v : {1.f, 2.f, 3.f, 0.f, 4.f, 5.f, 6.f, 0.f})
+            out.Float(v);
+        moxtest::WriteAll(path, out.mBytes);
+        const ReadResult read = Read(path);
+        ASSERT_EQ(read.framesRead, 1) << c.what;
+        EXPECT_STREQ(read.capture.names[0].Buffer(), "0000") << c.what;
+        EXPECT_STREQ(read.capture.names[1].Buffer(), "0001") << c.what;
+    }
 }
 
 // --- units, axes, time codes ----------------------------------------------------------------
@@ -709,6 +720,8 @@ TEST(C3dFile, ReadsHostileFilesCleanly)
         {"labels offset 0", Hostile([](std::string& b) { SetWord(b, 534, 0); }), true, 2, "A"},
         {"labels offset 1", Hostile([](std::string& b) { SetWord(b, 534, 1); }), true, 2, "A"},
         {"labels offset short", Hostile([](std::string& b) { SetWord(b, 534, 4); }), true, 2, "0000"},
+        // The next record then starts inside this one's data.
+        {"labels offset 2", Hostile([](std::string& b) { SetWord(b, 534, 2); }), true, 2, "0000"},
         {"labels offset past the section", Hostile([](std::string& b) { SetWord(b, 534, 65535); }), true, 2,
          "A"},
         {"labels of 16-bit type", Hostile([](std::string& b) { b[536] = 2; }), true, 2, "0000"},
@@ -717,6 +730,7 @@ TEST(C3dFile, ReadsHostileFilesCleanly)
         {"labels dimensions overflowing",
          Hostile([](std::string& b) { b[537] = 2, b[538] = '\xFF', b[539] = '\xFF'; }), true, 2, "0000"},
         {"group id 0 ends the section", Hostile([](std::string& b) { b[527] = 0; }), true, 2, "0000"},
+        {"group id 0 before the labels", Hostile([](std::string& b) { b[517] = 0; }), true, 2, "0000"},
         {"section block count 0", Hostile([](std::string& b) { b[514] = 0; }), true, 2, "A"},
         {"section block count 255", Hostile([](std::string& b) { b[514] = '\xFF'; }), true, 2, "A"},
         {"event count 65535", Hostile([](std::string& b) { SetWord(b, 300, 65535); }), true, 2, "A"},

@@ -452,15 +452,19 @@ TEST(C3dStream, StopsAtTheEndOfTheSection)
 
 TEST(C3dStream, CutsLongNamesAndKeepsTheNextRecord)
 {
-    c3dtest::Bytes r;
-    const std::string longName(40, 'N');
-    c3dtest::WriteParameter(r, longName, 1, 1, {}, std::string("\x01", 1));
-    c3dtest::WriteParameter(r, "NEXT", 1, 1, {}, std::string("\x00", 1));
-    StreamOver stream(Section(r.mBytes));
-    const auto records = Records(stream);
-    ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(std::string(records[0]->GetName()), std::string(31, 'N'));
-    EXPECT_STREQ(records[1]->GetName(), "NEXT");
+    // 128 characters: the length byte -128 (locked).
+    for (size_t length : {40, 127, 128}) {
+        c3dtest::Bytes r;
+        const std::string longName(length, 'N');
+        c3dtest::WriteParameter(r, longName, 1, 1, {}, std::string("\x01", 1));
+        c3dtest::WriteParameter(r, "NEXT", 1, 1, {}, std::string("\x00", 1));
+        StreamOver stream(Section(r.mBytes));
+        const auto records = Records(stream);
+        ASSERT_EQ(records.size(), 2u) << length;
+        EXPECT_EQ(std::string(records[0]->GetName()), std::string(31, 'N'));
+        EXPECT_EQ(records[0]->IsLocked(), length == 128);
+        EXPECT_STREQ(records[1]->GetName(), "NEXT");
+    }
 }
 
 TEST(C3dStream, IgnoresDataBeyondTheRecordsBudget)
