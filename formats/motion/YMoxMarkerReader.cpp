@@ -149,10 +149,13 @@ bool YMoxMarkerReader::ReadCapture(YMoxScene* scene, YStreamOptionsMotion& optio
     if (!ReadFrames(capture, markerCount, options.GetFrameCount(), options) || !mFile->ReadEnd())
         return FailCorrupted();
 
-    YMoxNode* parent = CreateMarkerNodes(capture, options);
+    const bool optical = options.GetOption(YStreamOptionsMotion::eImportAsOpticalSegments) == 1;
+    YMoxNode* parent = CreateMarkerParentNode(GetManager(), mPrefix.Buffer(), optical);
     if (!parent)
         return FailCorrupted();
     ParentGuard guard(GetManager(), parent);
+    if (!AddMarkerNodes(capture, parent))
+        return FailCorrupted();
     if (!CheckNames(parent, options))
         return false;
     const YString takeName = GetFileName(mPath.Buffer(), false);

@@ -20,8 +20,10 @@
 // period place the keys and their frame count, lowered to the header's,
 // chooses how many frames are read; options that ask for no frames (fresh
 // ones) take the header's count and rate, as GetReadOptions gives them.
-// eRenameDuplicateNames makes the names unique first (an empty name gets a
-// generated one) and warns with the list of renamings.
+// eRenameDuplicateNames makes the names unique first (an empty name, as an
+// all-blank label gives, becomes "*Unnamed_<n>" by its place) and lists the
+// renamings in a "Warning" through the options' error callback, the one
+// that also shows the duplicate-name "Error".
 //
 // Counts in the file size nothing before the data that back them: the
 // announced marker count is first bounded by the file's size, frames are
@@ -128,9 +130,10 @@ private:
     // Appends a frame as read to the capture, scaled; fills its occluded
     // points from the previous frame when fill is set.
     void KeepFrame(Capture& capture, const YMarkerFrame& frame, bool fill) const;
-    // The parent with one marker node per name and per surplus point, or
-    // null (nothing left behind).
-    YMoxNode* CreateMarkerNodes(const Capture& capture, const YStreamOptionsMotion& options);
+    // One marker node per name and per surplus point under the parent, in
+    // that order; false when one cannot be made (those made stay under the
+    // parent, which the caller destroys).
+    [[nodiscard]] bool AddMarkerNodes(const Capture& capture, YMoxNode* parent);
     [[nodiscard]] bool CheckNames(YMoxNode* parent, const YStreamOptionsMotion& options);
     [[nodiscard]] bool LoadFrames(const Capture& capture, YMoxNode* parent, const YString& takeName,
                                   const YStreamOptionsMotion& options);

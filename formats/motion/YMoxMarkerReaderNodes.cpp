@@ -21,13 +21,9 @@ constexpr int kOcclusionCurve = 3;
 
 } // namespace
 
-YMoxNode* YMoxMarkerReader::CreateMarkerNodes(const Capture& capture, const YStreamOptionsMotion& options)
+bool YMoxMarkerReader::AddMarkerNodes(const Capture& capture, YMoxNode* parent)
 {
     YMoxObjectManager* const manager = GetManager();
-    const bool optical = options.GetOption(YStreamOptionsMotion::eImportAsOpticalSegments) == 1;
-    YMoxNode* const parent = CreateMarkerParentNode(manager, mPrefix.Buffer(), optical);
-    if (!parent)
-        return nullptr;
     const size_t named = capture.names.size();
     const size_t total = named + static_cast<size_t>(capture.surplus);
     std::string unnamed;
@@ -40,14 +36,14 @@ YMoxNode* YMoxMarkerReader::CreateMarkerNodes(const Capture& capture, const YStr
             name = unnamed.c_str();
         }
         YMoxNode* const node = CreateMarkerNode(manager, name);
-        if (!node || !parent->AddChild(node)) {
-            if (node)
-                static_cast<void>(manager->DestroyNode(node, true));
-            static_cast<void>(manager->DestroyNode(parent, true));
-            return nullptr;
+        if (!node)
+            return false;
+        if (!parent->AddChild(node)) {
+            static_cast<void>(manager->DestroyNode(node, true));
+            return false;
         }
     }
-    return parent;
+    return true;
 }
 
 bool YMoxMarkerReader::CheckNames(YMoxNode* parent, const YStreamOptionsMotion& options)

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "animation/YFCurveSettings.h"
+#include "fileio/YMoxFormatRegistry.h"
+#include "fileio/YMoxImporter.h"
 #include "formats/motion/MarkerReaderTestSupport.h"
 #include "formats/motion/YMoxReaderMcd.h"
 #include "scene/YMoxObjectManager.h"
@@ -60,6 +62,24 @@ TEST_F(McdReaderTest, AoaReadsTheSameFileUnderItsOwnParent)
     ASSERT_TRUE(result.read) << result.text;
     EXPECT_NE(Find(scene, "AOA:optical"), nullptr);
     EXPECT_EQ(MarkerKeys(scene, "Marker2"), "4,5,6,0;4,5,6,1;7,8,9,0;");
+}
+
+TEST_F(McdReaderTest, ImporterReadsBothIdsThroughTheirReaders)
+{
+    const std::string path = dir.File("capture.aoa");
+    moxtest::WriteAll(path, kCapture);
+    for (int id : {eReaderAoa, eReaderMcd}) {
+        YMoxImporter* importer = manager.CreateImporter();
+        ASSERT_NE(importer, nullptr);
+        importer->SetFileFormat(id);
+        ASSERT_TRUE(importer->Initialize(path.c_str()) && importer->CreateReader()) << importer->GetLastErrorString();
+        std::unique_ptr<YStreamOptions> options = importer->GetReadOptions(false);
+        ASSERT_NE(options, nullptr);
+        EXPECT_TRUE(importer->Import(scene, options.get())) << importer->GetLastErrorString();
+        static_cast<void>(manager.DestroyImporter(importer));
+    }
+    EXPECT_NE(Find(scene, "AOA:optical"), nullptr);
+    EXPECT_NE(Find(scene, "MCD:optical"), nullptr);
 }
 
 TEST_F(McdReaderTest, CoordinatesPastTheKeysReadAsOccluded)
