@@ -9,15 +9,18 @@
 #include "formats/motion/YMoxReaderC3d.h"
 #include "formats/motion/YMoxReaderHtr.h"
 #include "formats/motion/YMoxReaderMcd.h"
+#include "formats/motion/YMoxReaderMov.h"
 #include "formats/motion/YMoxReaderTrc.h"
 #include "formats/motion/YMoxReaderVpm.h"
-#include "formats/motion/YMoxReaderMov.h"
 #include "formats/motion/YMoxWriterAmc.h"
 #include "formats/motion/YMoxWriterAsf.h"
 #include "formats/motion/YMoxWriterBvh.h"
+#include "formats/motion/YMoxWriterC3d.h"
 #include "formats/motion/YMoxWriterHtr.h"
-#include "formats/motion/YMoxWriterVpm.h"
+#include "formats/motion/YMoxWriterMcd.h"
 #include "formats/motion/YMoxWriterMov.h"
+#include "formats/motion/YMoxWriterTrc.h"
+#include "formats/motion/YMoxWriterVpm.h"
 
 namespace {
 
@@ -48,10 +51,10 @@ constexpr MotionRow kRows[] = {
     {eWriterHtr, eReaderHtr, &Make<YMoxWriterHtr, YMoxWriter>, &Make<YMoxReaderHtr, YMoxReader>},
     {eWriterAsf, eReaderAsf, &Make<YMoxWriterAsf, YMoxWriter>, &Make<YMoxReaderAsf, YMoxReader>},
     {eWriterAmc, eReaderAmc, &Make<YMoxWriterAmc, YMoxWriter>, &Make<YMoxReaderAmc, YMoxReader>},
-    {eWriterTrc, eReaderTrc, nullptr, &Make<YMoxReaderTrc, YMoxReader>},
-    {eWriterC3d, eReaderC3d, nullptr, &Make<YMoxReaderC3d, YMoxReader>},
-    {eWriterAoa, eReaderAoa, nullptr, &MakeFlagged<YMoxReaderMcd, YMoxReader, 0>},
-    {eWriterMcd, eReaderMcd, nullptr, &MakeFlagged<YMoxReaderMcd, YMoxReader, 1>},
+    {eWriterTrc, eReaderTrc, &Make<YMoxWriterTrc, YMoxWriter>, &Make<YMoxReaderTrc, YMoxReader>},
+    {eWriterC3d, eReaderC3d, &Make<YMoxWriterC3d, YMoxWriter>, &Make<YMoxReaderC3d, YMoxReader>},
+    {eWriterAoa, eReaderAoa, &MakeFlagged<YMoxWriterMcd, YMoxWriter, 0>, &MakeFlagged<YMoxReaderMcd, YMoxReader, 0>},
+    {eWriterMcd, eReaderMcd, &MakeFlagged<YMoxWriterMcd, YMoxWriter, 1>, &MakeFlagged<YMoxReaderMcd, YMoxReader, 1>},
     {eWriterVpm, eReaderVpm, &Make<YMoxWriterVpm, YMoxWriter>, &Make<YMoxReaderVpm, YMoxReader>},
     {eWriterMov, eReaderMov, &Make<YMoxWriterMov, YMoxWriter>, &Make<YMoxReaderMov, YMoxReader>},
 };

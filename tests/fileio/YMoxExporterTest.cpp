@@ -51,6 +51,23 @@ public:
     int given = 0;
 };
 
+// Takes the writer of an index out of the registry for a scope, for tests
+// of an index that has none; puts it back after.
+class WriterWithdrawn {
+public:
+    explicit WriterWithdrawn(int index) : mIndex(index), mMaker(GetWriterFormatMaker(index))
+    {
+        static_cast<void>(RegisterWriterFormat(index, nullptr));
+    }
+    ~WriterWithdrawn() { static_cast<void>(RegisterWriterFormat(mIndex, mMaker)); }
+    WriterWithdrawn(const WriterWithdrawn&) = delete;
+    WriterWithdrawn& operator=(const WriterWithdrawn&) = delete;
+
+private:
+    int mIndex;
+    YMoxWriterMaker mMaker;
+};
+
 class YMoxExporterTest : public ::testing::Test {
 public:
     void SetUp() override
@@ -158,10 +175,12 @@ TEST(YMoxFormatRegistry, MakersFillOnlyTheRowsAboveTheNativeOnes)
         EXPECT_EQ(GetReaderFormatMaker(id), nullptr) << id;
     }
     // A row with a maker is built; the registration stays for the others.
+    const YMoxWriterMaker registered = GetWriterFormatMaker(10);
     ASSERT_TRUE(RegisterWriterFormat(10, NoWriter));
     EXPECT_TRUE(IsWriterFormatBuilt(10));
     ASSERT_TRUE(RegisterWriterFormat(10, nullptr));
     EXPECT_FALSE(IsWriterFormatBuilt(10));
+    ASSERT_TRUE(RegisterWriterFormat(10, registered));
 }
 
 TEST(YMoxFrontEndRecords, TheManagerMakesAndDestroysFrontEndsThroughTheFileLayersRecords)
@@ -252,6 +271,8 @@ TEST_F(YMoxExporterTest, RefusalsBeforeAnyFileIsMade)
         {"another writer not built", 11, path.c_str(), foreign.get(), YMoxIO::eUnidentifiedError,
          "Adaptive Optics AOA (*.aoa)"},
     };
+    const WriterWithdrawn c3d(10);
+    const WriterWithdrawn aoa(11);
     for (const Case& c : cases) {
         exporter->Initialize(c.fileName);
         exporter->SetFileFormat(c.index);
@@ -272,6 +293,7 @@ TEST_F(YMoxExporterTest, ExportOptionsComeFromTheIndexsWriter)
     exporter->SetFileFormat(40);
     EXPECT_EQ(exporter->GetExportOptions(), nullptr);
     EXPECT_EQ(exporter->GetLastErrorID(), YMoxIO::eFileNotCreated);
+    const WriterWithdrawn trc(7);
     exporter->SetFileFormat(7);
     EXPECT_EQ(exporter->GetExportOptions(), nullptr);
     EXPECT_EQ(exporter->GetLastErrorID(), YMoxIO::eUnidentifiedError);
