@@ -5,10 +5,12 @@
 #include "fileio/YMoxFormatRegistry.h"
 #include "formats/motion/YMoxReaderAmc.h"
 #include "formats/motion/YMoxReaderAsf.h"
+#include "formats/motion/YMoxReaderBrd.h"
 #include "formats/motion/YMoxReaderBvh.h"
 #include "formats/motion/YMoxReaderHtr.h"
 #include "formats/motion/YMoxWriterAmc.h"
 #include "formats/motion/YMoxWriterAsf.h"
+#include "formats/motion/YMoxWriterBrd.h"
 #include "formats/motion/YMoxWriterBvh.h"
 #include "formats/motion/YMoxWriterHtr.h"
 
@@ -40,6 +42,7 @@ constexpr MotionRow kRows[] = {
     {eWriterHtr, eReaderHtr, &Make<YMoxWriterHtr, YMoxWriter>, &Make<YMoxReaderHtr, YMoxReader>},
     {eWriterAsf, eReaderAsf, &Make<YMoxWriterAsf, YMoxWriter>, &Make<YMoxReaderAsf, YMoxReader>},
     {eWriterAmc, eReaderAmc, &Make<YMoxWriterAmc, YMoxWriter>, &Make<YMoxReaderAmc, YMoxReader>},
+    {eWriterBrd, eReaderBrd, &Make<YMoxWriterBrd, YMoxWriter>, &Make<YMoxReaderBrd, YMoxReader>},
 };
 
 // The library is one shared object: its static initialisers always run.
