@@ -2,15 +2,19 @@
 // "Walk" take, 30 frames per second) through the exporter as BVH, as ASF
 // with its AMC motion, and as HTR, reads each file back through the
 // importer into a new scene and prints, per format, the joints, frames and
-// rate it read.
+// rate it read. Then it selects the joints and writes them as a marker
+// capture (one marker per joint, its global position each frame) as C3D
+// and TRC, reads each file back and prints the markers, frames and rate it
+// read.
 //
 //   MotionDemo [output folder]
 //
 // The output folder (made when missing; by default "motion-demo" in the
-// current folder) receives walk.bvh, walk.asf, walk.amc and walk.htr. A
-// format that cannot be written or read back prints the exporter's or
-// importer's text and the demo goes on with the next; the exit status is 1
-// when any format failed, 0 when all of them read back.
+// current folder) receives walk.bvh, walk.asf, walk.amc, walk.htr,
+// walk.c3d and walk.trc. A format that cannot be written or read back
+// prints the writer's or reader's text and the demo goes on with the next;
+// the exit status is 1 when any skeleton format failed, 0 when all of them
+// read back (the marker formats do not count towards it yet).
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -24,6 +28,7 @@
 #include "fileio/YStreamOptionsMotion.h"
 #include "kernel/YTime.h"
 #include "samples/DemoScene.h"
+#include "samples/MarkerFiles.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
 #include "scene/attributes/YMoxNodeAttribute.h"
@@ -166,6 +171,80 @@ void Report(const MotionFormat& format, const ReadBack& read)
     std::printf("  %-8s %d joints, %d frames at %g frames per second\n", format.title, summary.joints, frames, rate);
 }
 
+// --- the joints as a marker capture -------------------------------------------------------
+
+// A marker format: its title, file, writer index and reader id.
+struct MarkerFormat {
+    const char* title;
+    const char* name;
+    int writer;
+    int reader;
+};
+
+const MarkerFormat kMarkerFormats[] = {
+    {"C3D", "walk.c3d", eWriterC3d, eReaderC3d},
+    {"TRC", "walk.trc", eWriterTrc, eReaderTrc},
+};
+
+// Selects every joint (the marker writers write the selected nodes); the
+// number selected.
+int SelectJoints(YMoxScene& scene)
+{
+    int selected = 0;
+    std::vector<YMoxNode*> stack{scene.GetRootNode()};
+    while (!stack.empty()) {
+        YMoxNode* node = stack.back();
+        stack.pop_back();
+        if (!node)
+            continue;
+        if (IsJoint(*node)) {
+            node->SetSelected(true);
+            ++selected;
+        }
+        for (int i = 0; i < node->GetChildCount(); ++i)
+            stack.push_back(node->GetChild(i));
+    }
+    return selected;
+}
+
+int CountMarkers(YMoxScene& scene)
+{
+    int markers = 0;
+    std::vector<YMoxNode*> stack{scene.GetRootNode()};
+    while (!stack.empty()) {
+        YMoxNode* node = stack.back();
+        stack.pop_back();
+        if (!node)
+            continue;
+        markers += node->GetMarker() != nullptr;
+        for (int i = 0; i < node->GetChildCount(); ++i)
+            stack.push_back(node->GetChild(i));
+    }
+    return markers;
+}
+
+// Writes the format's file and reads it back; the failure's text, or "".
+std::string WriteAndReadMarkers(YMoxObjectManager& manager, YMoxScene& scene, const MarkerFormat& format,
+                                const std::filesystem::path& folder)
+{
+    const std::string path = (folder / format.name).string();
+    const int frames = static_cast<int>(std::lround(kWalkSeconds * kFrameRate)) + 1;
+    std::string error = moxsamples::WriteMarkerFile(manager, scene, format.writer, path, YTime(0), frames, kFrameRate);
+    if (!error.empty())
+        return error;
+    YMoxObjectManager readManager;
+    YMoxScene* read = readManager.CreateScene();
+    if (!read)
+        return "cannot make a scene";
+    std::unique_ptr<YStreamOptionsMotion> options;
+    error = moxsamples::ReadMarkerFile(readManager, *read, format.reader, path, &options);
+    if (!error.empty())
+        return error;
+    std::printf("  %-8s %d markers, %d frames at %g fps\n", format.title, CountMarkers(*read),
+                options->GetFrameCount(), options->GetFrameRate());
+    return "";
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -209,5 +288,13 @@ int main(int argc, char** argv)
     }
     if (failed)
         std::printf("%d of %zu formats did not read back.\n", failed, Formats().size());
+
+    const int joints = SelectJoints(*demo.GetScene());
+    std::printf("Its %d joints selected and written as a marker capture, read back per format:\n", joints);
+    for (const MarkerFormat& format : kMarkerFormats) {
+        const std::string error = WriteAndReadMarkers(manager, *demo.GetScene(), format, folder);
+        if (!error.empty())
+            std::printf("  %-8s %s\n", format.title, error.c_str());
+    }
     return failed ? 1 : 0;
 }

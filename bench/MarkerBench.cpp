@@ -1,0 +1,444 @@
+// The marker writers and readers on a long capture, each figure measured in
+// a fresh process, medians of rounds:
+//
+//   MarkerBench [--rounds=N]     (default 3)
+//   MarkerBench --instructions   (growth in instructions, under callgrind)
+//
+// The capture (samples/MarkerCapture.h): kMarkers selected markers keyed
+// at every frame at 120 frames per second, a few occluded runs each. It is
+// written as C3D and as TRC by the writer classes the format registry
+// makes (with their default options: C3D in floats) and read back by the
+// reader classes into a new scene. TRC takes kFrames frames; C3D holds at
+// most 65,535 frames in a file, so it takes kC3dFrames.
+//
+// Anchors from the same run: for C3D, write(2) and read(2) of the bytes
+// the C3D writer wrote (one call each, the file in memory beforehand); for
+// TRC, std::to_chars (fixed, five decimals, into a memory buffer) and
+// std::from_chars of as many numbers as its rows hold (frame number, time
+// and three coordinates a marker). Targets on the library's time over its
+// anchor's: each writer and reader at most 4 times its anchor's (at least
+// a quarter of its speed).
+// Growth: --instructions counts the instructions of each write and read
+// under callgrind for the full frame count and for a tenth of it: ten times
+// the frames take at most twelve times the instructions.
+// The files go to /dev/shm (memory) unless TMPDIR names a folder.
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define MARKER_BENCH_STEP_MARKS 1
+#endif
+
+#include "bench/BenchSupport.h"
+#include "fileio/YMoxFormatRegistry.h"
+#include "fileio/YStreamOptionsMotion.h"
+#include "kernel/YTime.h"
+#include "samples/MarkerCapture.h"
+#include "samples/MarkerFiles.h"
+#include "scene/YMoxObjectManager.h"
+#include "scene/YMoxScene.h"
+
+namespace {
+
+constexpr int kMarkers = 100;
+constexpr int kFrames = 100000;
+constexpr int kC3dFrames = 60000;
+constexpr int kScaleDivisor = 10;
+constexpr double kFrameRate = 120.0;
+// Decimals of the TRC anchor's numbers (the TRC writer's coordinates).
+constexpr int kTrcDecimals = 5;
+
+// What a format's anchor does with the same data.
+enum class Anchor { eBytes, eNumbers };
+
+struct Format {
+    const char* name;
+    int writer;
+    int reader;
+    int frames;
+    Anchor anchor;
+};
+
+const std::vector<Format>& Formats()
+{
+    static const std::vector<Format> formats = {
+        {"c3d", eWriterC3d, eReaderC3d, kC3dFrames, Anchor::eBytes},
+        {"trc", eWriterTrc, eReaderTrc, kFrames, Anchor::eNumbers},
+    };
+    return formats;
+}
+
+const Format* FindFormat(const std::string& name)
+{
+    for (const Format& f : Formats())
+        if (name == f.name)
+            return &f;
+    return nullptr;
+}
+
+// Under callgrind, writes out the instructions since the last mark as a dump
+// named after the step; elsewhere nothing.
+void MarkStep(const char* step)
+{
+#ifdef MARKER_BENCH_STEP_MARKS
+    CALLGRIND_DUMP_STATS_AT(step);
+#else
+    (void)step;
+#endif
+}
+
+// The environment variable through which the figure runs learn where the
+// files are (the prefix of their paths), so that a read finds what the
+// write before it, in another process, left.
+constexpr const char* kFilesVariable = "MOX_MARKER_BENCH_FILES";
+
+std::string FilePath(const std::string& stem)
+{
+    const char* prefix = std::getenv(kFilesVariable);
+    // The format's name is the extension: "c3d_tenth" becomes "_tenth.c3d".
+    const size_t split = stem.find('_');
+    const std::string extension = stem.substr(0, split);
+    const std::string rest = split == std::string::npos ? "" : stem.substr(split);
+    return std::string(prefix ? prefix : "/tmp/mox_marker_bench") + rest + "." + extension;
+}
+
+double FileBytes(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<double>(st.st_size) : 0.0;
+}
+
+// --- figures, each in a fresh process --------------------------------------------------------
+
+struct Figure {
+    double seconds = 0;
+    double bytes = 0;
+};
+
+// "write_<format>[_tenth]": the capture built (not timed), then written.
+Figure MeasureWrite(const Format& format, int frames, const std::string& stem)
+{
+    YMoxObjectManager manager;
+    YMoxScene* scene = manager.CreateScene();
+    moxsamples::MarkerCaptureSettings settings;
+    settings.markerCount = kMarkers;
+    settings.frameCount = frames;
+    settings.frameRate = kFrameRate;
+    std::unique_ptr<moxsamples::MarkerCapture> capture;
+    try {
+        capture = std::make_unique<moxsamples::MarkerCapture>(manager, *scene, settings);
+    } catch (const moxsamples::SceneBuildError& error) {
+        std::fprintf(stderr, "MarkerBench: cannot build the capture: %s\n", error.what());
+        return {};
+    }
+    MarkStep("build");
+    const std::string path = FilePath(stem);
+    std::string error;
+    const double seconds = bench::BestOf(1, [&] {
+        error = moxsamples::WriteMarkerFile(manager, *scene, format.writer, path, YTime(0), frames, kFrameRate);
+    });
+    MarkStep("step");
+    if (!error.empty()) {
+        std::fprintf(stderr, "MarkerBench: %s: %s\n", format.name, error.c_str());
+        return {};
+    }
+    return {seconds, FileBytes(path)};
+}
+
+// "read_<format>[_tenth]": the file the matching write left, read back into
+// a new scene.
+Figure MeasureRead(const Format& format, const std::string& stem)
+{
+    const std::string path = FilePath(stem);
+    MarkStep("before");
+    std::string error;
+    const double seconds = bench::BestOf(1, [&] {
+        YMoxObjectManager manager;
+        YMoxScene* scene = manager.CreateScene();
+        error = moxsamples::ReadMarkerFile(manager, *scene, format.reader, path);
+    });
+    MarkStep("step");
+    if (!error.empty()) {
+        std::fprintf(stderr, "MarkerBench: %s: %s\n", format.name, error.c_str());
+        return {};
+    }
+    return {seconds, FileBytes(path)};
+}
+
+// The bytes of the file the write left; empty when there is none.
+std::vector<char> LoadFile(const std::string& path)
+{
+    std::vector<char> bytes(static_cast<size_t>(FileBytes(path)));
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    size_t done = 0;
+    while (fd >= 0 && done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    if (fd >= 0)
+        ::close(fd);
+    bytes.resize(done);
+    return bytes;
+}
+
+// "writebytes_<format>": the written file's bytes (loaded untimed) written
+// to a new file with write(2), closed, removed.
+Figure MeasureWriteBytes(const std::string& stem)
+{
+    const std::vector<char> bytes = LoadFile(FilePath(stem));
+    if (bytes.empty())
+        return {};
+    const std::string copy = FilePath(stem) + ".copy";
+    bool written = false;
+    const double seconds = bench::BestOf(1, [&] {
+        const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        size_t done = 0;
+        while (fd >= 0 && done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0)
+                break;
+            done += static_cast<size_t>(n);
+        }
+        written = fd >= 0 && ::close(fd) == 0 && done == bytes.size();
+    });
+    std::remove(copy.c_str());
+    return written ? Figure{seconds, static_cast<double>(bytes.size())} : Figure{};
+}
+
+// "readbytes_<format>": the written file read into memory with read(2).
+Figure MeasureReadBytes(const std::string& stem)
+{
+    std::vector<char> bytes;
+    const double seconds = bench::BestOf(1, [&] { bytes = LoadFile(FilePath(stem)); });
+    benchmark::DoNotOptimize(bytes.data());
+    return bytes.empty() ? Figure{} : Figure{seconds, static_cast<double>(bytes.size())};
+}
+
+// The numbers of a TRC file's rows: frame number, time, and each marker's
+// position in millimetres.
+std::vector<double> RowNumbers(int frames)
+{
+    std::vector<double> numbers;
+    numbers.reserve(static_cast<size_t>(frames) * (2 + 3 * kMarkers));
+    for (int f = 0; f < frames; ++f) {
+        const double seconds = f / kFrameRate;
+        numbers.push_back(f + 1);
+        numbers.push_back(seconds);
+        for (int m = 0; m < kMarkers; ++m) {
+            const YVector4 p = moxsamples::MarkerCapture::PositionAt(m, seconds);
+            numbers.insert(numbers.end(), {p.x * 10.0, p.y * 10.0, p.z * 10.0});
+        }
+    }
+    return numbers;
+}
+
+// "tochars_<format>": every number written fixed with kTrcDecimals
+// decimals and a tab into a 64 KiB buffer, used again whenever it is full.
+Figure MeasureToChars(int frames)
+{
+    const std::vector<double> numbers = RowNumbers(frames);
+    std::vector<char> buffer(1 << 16);
+    double bytes = 0;
+    const double seconds = bench::BestOf(1, [&] {
+        char* p = buffer.data();
+        char* const end = buffer.data() + buffer.size();
+        for (double v : numbers) {
+            if (end - p < 64) {
+                bytes += static_cast<double>(p - buffer.data());
+                p = buffer.data();
+            }
+            p = std::to_chars(p, end, v, std::chars_format::fixed, kTrcDecimals).ptr;
+            *p++ = '\t';
+        }
+        bytes += static_cast<double>(p - buffer.data());
+    });
+    benchmark::DoNotOptimize(buffer.data());
+    return {seconds, bytes};
+}
+
+// "fromchars_<format>": the same numbers' text (made untimed) read back.
+Figure MeasureFromChars(int frames)
+{
+    const std::vector<double> numbers = RowNumbers(frames);
+    std::string text;
+    text.reserve(numbers.size() * 12);
+    char number[64];
+    for (double v : numbers) {
+        text.append(number,
+                    std::to_chars(number, number + sizeof number, v, std::chars_format::fixed, kTrcDecimals).ptr);
+        text += '\t';
+    }
+    double sum = 0;
+    const double seconds = bench::BestOf(1, [&] {
+        const char* p = text.data();
+        const char* const end = text.data() + text.size();
+        while (p < end) {
+            double v = 0;
+            p = std::from_chars(p, end, v).ptr + 1;
+            sum += v;
+        }
+    });
+    benchmark::DoNotOptimize(sum);
+    return {seconds, static_cast<double>(text.size())};
+}
+
+Figure Measure(const std::string& figure)
+{
+    const size_t split = figure.find('_');
+    const std::string kind = figure.substr(0, split);
+    std::string rest = split == std::string::npos ? "" : figure.substr(split + 1);
+    const bool tenth = rest.size() > 6 && rest.compare(rest.size() - 6, 6, "_tenth") == 0;
+    if (tenth)
+        rest.erase(rest.size() - 6);
+    const Format* format = FindFormat(rest);
+    if (!format)
+        return {};
+    const int frames = tenth ? format->frames / kScaleDivisor : format->frames;
+    const std::string stem = std::string(format->name) + (tenth ? "_tenth" : "");
+    if (kind == "write")
+        return MeasureWrite(*format, frames, stem);
+    if (kind == "read")
+        return MeasureRead(*format, stem);
+    if (kind == "writebytes")
+        return MeasureWriteBytes(stem);
+    if (kind == "readbytes")
+        return MeasureReadBytes(stem);
+    if (kind == "tochars")
+        return MeasureToChars(frames);
+    if (kind == "fromchars")
+        return MeasureFromChars(frames);
+    return {};
+}
+
+void RemoveFiles()
+{
+    for (const Format& format : Formats())
+        for (const char* tenth : {"", "_tenth"})
+            std::remove(FilePath(std::string(format.name) + tenth).c_str());
+}
+
+// --- summaries ---------------------------------------------------------------------------------
+
+// The anchors' figure kinds (write side, read side) and names.
+struct AnchorNames {
+    const char* writeKind;
+    const char* readKind;
+    const char* writeName;
+    const char* readName;
+};
+
+AnchorNames NamesOf(Anchor anchor)
+{
+    return anchor == Anchor::eBytes ? AnchorNames{"writebytes_", "readbytes_", "write(2)", "read(2)"}
+                                    : AnchorNames{"tochars_", "fromchars_", "to_chars", "from_chars"};
+}
+
+int ReportFigures(const std::string& self, int rounds)
+{
+    std::vector<std::string> figures;
+    for (const Format& f : Formats()) {
+        const AnchorNames names = NamesOf(f.anchor);
+        for (const char* kind : {"write_", names.writeKind, "read_", names.readKind})
+            figures.push_back(kind + std::string(f.name));
+    }
+    const bench::FreshRounds runs = bench::RunFreshRounds(self, "MarkerBench", figures, rounds);
+    std::printf("Marker formats: %d markers at %g frames per second, written and read by the registry's classes; "
+                "medians of %d rounds, each figure in a fresh process (%s)\n",
+                kMarkers, kFrameRate, rounds, bench::RatioNote());
+    size_t i = 0;
+    int result = 0;
+    for (const Format& f : Formats()) {
+        const AnchorNames names = NamesOf(f.anchor);
+        const double write = bench::Median(runs.seconds[i]), writeAnchor = bench::Median(runs.seconds[i + 1]);
+        const double read = bench::Median(runs.seconds[i + 2]), readAnchor = bench::Median(runs.seconds[i + 3]);
+        std::printf("  %s: %d frames, %.1f MB in its file; anchors: %s %.3f s, %s %.3f s\n", f.name, f.frames,
+                    bench::Median(runs.bytes[i]) / 1e6, names.writeName, writeAnchor, names.readName, readAnchor);
+        if (write <= 0 || read <= 0) {
+            std::printf("  %-13s FAILED: the format did not write and read back (see the errors above)\n", f.name);
+            result = 1;
+        }
+        const std::string writeLabel = std::string(f.name) + " write";
+        const std::string readLabel = std::string(f.name) + " read";
+        bench::PrintTarget(writeLabel.c_str(), {"writer", write}, {names.writeName, writeAnchor}, "s", 3,
+                           bench::AtMost(4));
+        bench::PrintTarget(readLabel.c_str(), {"reader", read}, {names.readName, readAnchor}, "s", 3,
+                           bench::AtMost(4));
+        i += 4;
+    }
+    return result;
+}
+
+int ReportInstructions(const std::string& self)
+{
+#ifndef MARKER_BENCH_STEP_MARKS
+    std::printf("this program was built without valgrind/callgrind.h: its steps are not marked\n");
+    return 1;
+#endif
+    std::printf("Marker formats: instructions under callgrind, full frame counts over a tenth of them (%s)\n",
+                bench::RatioNote());
+    int result = 0;
+    for (const Format& f : Formats()) {
+        for (const char* kind : {"write_", "read_"}) {
+            const std::string figure = kind + std::string(f.name);
+            const char* failed = nullptr;
+            const double full = bench::CountStepInstructions(self, figure, "step", failed);
+            const double tenth = failed ? -1 : bench::CountStepInstructions(self, figure + "_tenth", "step", failed);
+            if (!failed && (full <= 0 || tenth <= 0))
+                failed = "the run failed (see MarkerBench --rounds=1 for its error)";
+            if (failed) {
+                std::printf("  %-13s FAILED: no instruction counts: %s\n", figure.c_str(), failed);
+                result = 1;
+                continue;
+            }
+            const std::string label = figure + " 10x";
+            bench::PrintTarget(label.c_str(), {"frames", full / 1e6}, {"tenth", tenth / 1e6}, "M instr", 0,
+                               bench::AtMost(12));
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string figure = bench::FigureArgument(argc, argv);
+    if (!figure.empty()) {
+        const Figure f = Measure(figure);
+        std::printf("%.9f %.0f\n", f.seconds, f.bytes);
+        return f.seconds > 0 ? 0 : 1;
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    if ((!tmp || !*tmp) && std::filesystem::is_directory("/dev/shm"))
+        setenv("TMPDIR", "/dev/shm", 1);
+    setenv(kFilesVariable, bench::ScratchFile("marker").c_str(), 1);
+    bool instructions = false;
+    int rounds = 3;
+    for (int i = 1; i < argc; ++i) {
+        instructions = instructions || std::strcmp(argv[i], "--instructions") == 0;
+        if (std::strncmp(argv[i], "--rounds=", 9) == 0)
+            rounds = std::max(1, std::atoi(argv[i] + 9));
+        else if (std::strcmp(argv[i], "--instructions") != 0) {
+            std::fprintf(stderr, "usage: MarkerBench [--rounds=N | --instructions]\n");
+            return 1;
+        }
+    }
+    std::error_code error;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    const int result = instructions ? ReportInstructions(self) : ReportFigures(self, rounds);
+    RemoveFiles();
+    return result;
+}
