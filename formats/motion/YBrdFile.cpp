@@ -7,9 +7,10 @@
 
 namespace {
 
+// Whether a curve's float holds the value (no number does not).
 bool IsFloat(double value)
 {
-    return std::isfinite(value) && std::fabs(value) <= FLT_MAX;
+    return std::fabs(value) <= FLT_MAX;
 }
 
 } // namespace
@@ -55,7 +56,7 @@ bool YBrdFile::ParseRow(YBrdRow& row)
         if (!std::isfinite(value))
             return false;
     const double time = seconds + microseconds / brd::kMicrosecondsPerSecond;
-    if (!std::isfinite(time) || std::fabs(time) > brd::kMaxSeconds)
+    if (!(std::fabs(time) <= brd::kMaxSeconds))
         return false;
     row.frame = frame;
     row.id = id;

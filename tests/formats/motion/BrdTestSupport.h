@@ -1,21 +1,17 @@
 // What the BRD tests share: one call each that reads a file or writes a
-// scene as the front ends drive the reader and writer, the marker nodes a
-// read leaves, and the comparison of written nodes with the markers read
-// back.
+// scene as the front ends drive the reader and writer, and the marker
+// nodes a read leaves.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "animation/YFCurve.h"
 #include "fileio/YStreamOptionsMotion.h"
 #include "formats/motion/YMoxReaderBrd.h"
 #include "formats/motion/YMoxWriterBrd.h"
-#include "kernel/YMatrix.h"
 #include "scene/YMoxScene.h"
 #include "scene/YMoxTakeNode.h"
 #include "scene/node/YMoxNode.h"
@@ -88,67 +84,6 @@ inline double ValueAt(YMoxNode* node, YFCurve* (YMoxTakeNode::*curve)(), YTime t
 {
     YFCurve* c = (node->GetCurrentTakeNode()->*curve)();
     return c ? c->Evaluate(time) : 0.0;
-}
-
-// Angle in degrees between two orientations given as Euler XYZ triples.
-inline double AngleBetween(const YVector4& a, const YVector4& b)
-{
-    YMathQuaternion qa;
-    YMathQuaternion qb;
-    QuaternionFromMatrix(qa, YMathMatrix(YMathVector3(a)));
-    QuaternionFromMatrix(qb, YMathMatrix(YMathVector3(b)));
-    const double dot = std::fabs(qa.x * qb.x + qa.y * qb.y + qa.z * qb.z + qa.w * qb.w);
-    return 2.0 * std::acos(std::min(1.0, dot)) * 57.29577951308232;
-}
-
-// The comparison every BRD round trip uses (until the shared marker
-// comparison is in place): node j written against marker j read back, at
-// each time, the written node's global position and orientation against
-// the marker's local ones (its parent sits at the scene's origin). One
-// line per node and quantity, with the first frame that differs and how
-// many do. Tolerances in scene units and degrees.
-inline std::vector<std::string> CompareMarkers(const std::vector<YMoxNode*>& written,
-                                               const std::vector<YMoxNode*>& read, const std::vector<YTime>& times,
-                                               double tolerance = 1e-3, double angleTolerance = 1e-3)
-{
-    std::vector<std::string> differences;
-    if (written.size() != read.size())
-        differences.push_back(std::to_string(written.size()) + " nodes written, " + std::to_string(read.size()) +
-                              " read");
-    for (size_t j = 0; j < std::min(written.size(), read.size()); ++j) {
-        if (!read[j]) {
-            differences.push_back("marker " + std::to_string(j) + " missing");
-            continue;
-        }
-        int moved = 0;
-        int turned = 0;
-        std::string first;
-        for (size_t k = 0; k < times.size(); ++k) {
-            const YMoxXMatrix expected = written[j]->GetGlobalMatrix(times[k]);
-            const YMoxXMatrix actual = read[j]->GetLocalMatrix(times[k]);
-            const YVector4 d = expected.GetT() - actual.GetT();
-            const bool move = !(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) <= tolerance);
-            const bool turn = !(AngleBetween(expected.GetR(), actual.GetR()) <= angleTolerance);
-            if ((move || turn) && first.empty())
-                first = " (first at frame " + std::to_string(k) + ")";
-            moved += move;
-            turned += turn;
-        }
-        const std::string name = written[j]->GetName().Buffer();
-        if (moved)
-            differences.push_back(name + ": position differs at " + std::to_string(moved) + " frames" + first);
-        if (turned)
-            differences.push_back(name + ": rotation differs at " + std::to_string(turned) + " frames" + first);
-    }
-    return differences;
-}
-
-inline std::string Join(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
 }
 
 } // namespace brdtest

@@ -316,6 +316,7 @@ TEST_F(YBrdTest, RefusesHostileFilesWithTheirReason)
         {"position past a float", good + "1 1 P 1e39 0 0 Q 0 0 0 1 0 0\n", "File is corrupted (line 2)"},
         {"quaternion past a double", good + "1 1 P 0 0 0 Q 1e999 0 0 1 0 0\n", "File is corrupted (line 2)"},
         {"time of infinity", good + "1 1 P 0 0 0 Q 0 0 0 1 0 inf\n", "File is corrupted (line 2)"},
+        {"time of no number", good + "1 1 P 0 0 0 Q 0 0 0 1 1e999 -inf\n", "File is corrupted (line 2)"},
         {"time past the time line", good + "1 1 P 0 0 0 Q 0 0 0 1 1e9 0\n", "File is corrupted (line 2)"},
         {"frame past an int", good + "3000000000 1 P 0 0 0 Q 0 0 0 1 0 0\n", "File is corrupted (line 2)"},
         {"no P", good + "1 1 0 0 0 Q 0 0 0 1 0 0\n", "File is corrupted (line 2)"},

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <cmath>
 #include <memory>
@@ -9,7 +12,9 @@
 
 #include "formats/motion/BrdTestSupport.h"
 #include "formats/motion/YMarkerNodes.h"
+#include "samples/SceneCompare.h"
 #include "scene/YMoxObjectManager.h"
+#include "support/MarkerCompare.h"
 #include "support/FileBytes.h"
 #include "support/TempDir.h"
 
@@ -70,7 +75,9 @@ protected:
     }
 
     // Writes the scene, reads the file back into a scene of its own and
-    // compares node j written with marker j read at every frame.
+    // compares node j written with marker j read ("Marker<j>": the file
+    // keeps no names, so the test scenes name their nodes so) at every
+    // frame, positions, orientations and occlusion.
     std::vector<std::string> RoundTrip(const std::vector<YMoxNode*>& written, double start,
                                        YStreamOptionsMotion* writeOptions = nullptr, double angleTolerance = 1e-3)
     {
@@ -82,12 +89,15 @@ protected:
         YMoxReaderBrd reader(&readManager);
         EXPECT_TRUE(brdtest::ReadBrd(reader, read, path, &readOptions)) << reader.GetLastErrorString();
         std::vector<YMoxNode*> markers;
-        std::vector<YTime> times;
         for (size_t j = 0; j < written.size(); ++j)
             markers.push_back(FindMarker(read, static_cast<int>(j)));
-        for (int f = 0; f < kFrames; ++f)
-            times.push_back(FrameTime(f, start));
-        return brdtest::CompareMarkers(written, markers, times, 1e-3, angleTolerance);
+        moxtest::MarkerCompareSettings settings;
+        settings.frameRate = 30.0;
+        settings.firstFrame = static_cast<int>(std::lround(start * 30.0));
+        settings.lastFrame = settings.firstFrame + kFrames - 1;
+        settings.compareRotation = true;
+        settings.rotationTolerance = angleTolerance;
+        return moxtest::CompareMarkers(written, markers, settings);
     }
 
     moxtest::TempDir dir;
@@ -131,10 +141,10 @@ TEST_F(YBrdWriterTest, TheImporterMakesTheWriterOptions)
 TEST_F(YBrdWriterTest, SelectedNodesReadBackAsMarkersFrameByFrame)
 {
     const double start = 2.5;
-    YMoxNode* arm = AddNode(scene->GetRootNode(), "Arm", true);
-    YMoxNode* hand = AddNode(arm, "Hand", true);
+    YMoxNode* arm = AddNode(scene->GetRootNode(), "Marker0", true);
+    YMoxNode* hand = AddNode(arm, "Marker1", true);
     YMoxNode* prop = AddNode(scene->GetRootNode(), "Prop", false);
-    YMoxNode* tip = AddNode(prop, "Tip", true);
+    YMoxNode* tip = AddNode(prop, "Marker2", true);
     hand->SetLclTranslation(YVector4(0.0, 10.0, 0.0, 0.0));
     prop->SetLclTranslation(YVector4(-5.0, 0.0, 2.0, 0.0));
     prop->SetLclRotation(YVector4(30.0, 0.0, 0.0, 0.0));
@@ -148,7 +158,7 @@ TEST_F(YBrdWriterTest, SelectedNodesReadBackAsMarkersFrameByFrame)
     // Arm turns through 90 degrees about Y: the unroll filter of the import
     // clean-up moves its orientation there by up to 0.002 degrees.
     const std::vector<std::string> differences = RoundTrip({arm, hand, tip}, start, nullptr, 5e-3);
-    EXPECT_TRUE(differences.empty()) << brdtest::Join(differences);
+    EXPECT_TRUE(differences.empty()) << moxsamples::JoinDifferences(differences);
     ASSERT_NE(readOptions, nullptr);
     EXPECT_EQ(readOptions->GetTimeMode(), YTime::eFrames30);
     EXPECT_EQ(readOptions->GetStartTime(), FrameTime(0, start));
@@ -160,12 +170,12 @@ TEST_F(YBrdWriterTest, SelectedNodesReadBackAsMarkersFrameByFrame)
 // its own motion is written, not the origin.
 TEST_F(YBrdWriterTest, ASingleSelectedNodeKeepsItsMotion)
 {
-    YMoxNode* alone = AddNode(scene->GetRootNode(), "Alone", true);
+    YMoxNode* alone = AddNode(scene->GetRootNode(), "Marker0", true);
     MakeTake();
     Key(alone, &YMoxTakeNode::GetTranslationZ, 0.0, [](int f) { return 10.0 + f; });
     Key(alone, &YMoxTakeNode::GetRotationX, 0.0, [](int f) { return 7.0 * f; });
     const std::vector<std::string> differences = RoundTrip({alone}, 0.0);
-    EXPECT_TRUE(differences.empty()) << brdtest::Join(differences);
+    EXPECT_TRUE(differences.empty()) << moxsamples::JoinDifferences(differences);
     EXPECT_EQ(ValueAt(FindMarker(read, 0), &YMoxTakeNode::GetTranslationZ, FrameTime(5)), 15.0);
 }
 
@@ -173,8 +183,8 @@ TEST_F(YBrdWriterTest, ASingleSelectedNodeKeepsItsMotion)
 // occluded there, at its last position, and exact elsewhere.
 TEST_F(YBrdWriterTest, GapsNotValidLeaveOccludedFramesOut)
 {
-    YMoxNode* marker = AddNode(scene->GetRootNode(), "Dot", true, true);
-    YMoxNode* other = AddNode(scene->GetRootNode(), "Other", true);
+    YMoxNode* marker = AddNode(scene->GetRootNode(), "Marker0", true, true);
+    YMoxNode* other = AddNode(scene->GetRootNode(), "Marker1", true);
     MakeTake();
     Key(marker, &YMoxTakeNode::GetTranslationX, 0.0, [](int f) { return 1.0 * f; });
     Key(other, &YMoxTakeNode::GetTranslationX, 0.0, [](int f) { return -1.0 * f; });
@@ -185,7 +195,8 @@ TEST_F(YBrdWriterTest, GapsNotValidLeaveOccludedFramesOut)
     YMoxWriterBrd writer(&manager);
     std::unique_ptr<YStreamOptionsMotion> options = WriteOptions(writer, kFrames);
     options->SetOption(YStreamOptionsMotion::eExportGapsAsValidData, 0);
-    RoundTrip({marker, other}, 0.0, options.get());
+    const std::vector<std::string> differences = RoundTrip({marker, other}, 0.0, options.get());
+    EXPECT_TRUE(differences.empty()) << moxsamples::JoinDifferences(differences);
     const std::string text = moxtest::ReadAll(path);
     EXPECT_EQ(text.find("\n5\t0\t"), std::string::npos) << text;
     EXPECT_NE(text.find("\n5\t1\t"), std::string::npos) << text;
@@ -230,6 +241,50 @@ TEST_F(YBrdWriterTest, AFailedWriteKeepsThePreviousFile)
         EXPECT_EQ(moxtest::ReadAll(path), "previous");
         EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"capture.brd"});
     }
+}
+
+// Files may grow to the bytes given while it lives (a full disk); writes
+// past them fail instead of stopping the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        mOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &mOld);
+        rlimit limit = mOld;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &mOld);
+        std::signal(SIGXFSZ, mOldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit mOld{};
+    void (*mOldHandler)(int);
+};
+
+TEST_F(YBrdWriterTest, AFullDiskFailsWithOutOfDiskSpaceAndKeepsThePreviousFile)
+{
+    AddNode(scene->GetRootNode(), "Sensor", true);
+    moxtest::WriteAll(path, "previous");
+    YMoxWriterBrd writer(&manager);
+    std::unique_ptr<YStreamOptionsMotion> options = WriteOptions(writer, 20000);
+    ASSERT_TRUE(writer.Open(path.c_str()));
+    bool written = true;
+    {
+        FileSizeLimit limit(64 * 1024);
+        written = writer.Write(scene, options.get());
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(writer.GetLastErrorID(), YMoxWriter::eOutOfDiskSpace);
+    EXPECT_TRUE(writer.Close());
+    EXPECT_EQ(moxtest::ReadAll(path), "previous");
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"capture.brd"});
 }
 
 TEST_F(YBrdWriterTest, AWriterWithoutAFileOrAWriteChangesNothing)
