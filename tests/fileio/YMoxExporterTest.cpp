@@ -120,7 +120,8 @@ TEST(YMoxFormatRegistry, ListsEveryWriterWithItsTextAndExtension)
     };
     ASSERT_EQ(rows.size(), static_cast<size_t>(kWriterFormatCount));
     ExpectRows({GetWriterFormatDescription, GetWriterFormatExtension, IsWriterFormatBuilt}, rows,
-              {0, 1, 2, 3, 4, eWriterBvh, eWriterHtr, eWriterAsf, eWriterAmc, eWriterDxf, eWriter3ds, eWriterObj});
+              {0, 1, 2, 3, 4, eWriterBvh, eWriterHtr, eWriterAsf, eWriterAmc, eWriterBrd, eWriterDxf, eWriter3ds,
+               eWriterObj});
 }
 
 TEST(YMoxFormatRegistry, ListsEveryReaderWithItsTextAndExtension)
@@ -138,7 +139,7 @@ TEST(YMoxFormatRegistry, ListsEveryReaderWithItsTextAndExtension)
     };
     ASSERT_EQ(rows.size(), static_cast<size_t>(kReaderFormatCount));
     ExpectRows({GetReaderFormatDescription, GetReaderFormatExtension, IsReaderFormatBuilt}, rows,
-              {0, 1, 2, eReaderBvh, eReaderHtr, eReaderAsf, eReaderAmc, eReaderDxf, eReader3ds, eReaderObj});
+              {0, 1, 2, eReaderBvh, eReaderHtr, eReaderAsf, eReaderAmc, eReaderBrd, eReaderDxf, eReader3ds, eReaderObj});
 }
 
 std::unique_ptr<YMoxWriter> NoWriter(YMoxObjectManager*) { return nullptr; }
