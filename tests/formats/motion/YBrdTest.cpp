@@ -239,6 +239,7 @@ TEST_F(YBrdTest, TheRateNeedsTimeToPassBetweenTheFirstAndLastFrame)
         {"equal times", "0 1 P 0 0 0 Q 0 0 0 1 2 0\n1 1 P 0 0 0 Q 0 0 0 1 2 0\n", defaultRate, 2},
         {"the later frame earlier", "0 1 P 0 0 0 Q 0 0 0 1 2 0\n2 1 P 0 0 0 Q 0 0 0 1 1 0\n", defaultRate, 3},
         {"ten frames a second", "3 1 P 0 0 0 Q 0 0 0 1 0 300000\n0 1 P 0 0 0 Q 0 0 0 1 0 0\n", 10.0, 4},
+        {"lines ending in CR LF", "0 1 P 0 0 0 Q 0 0 0 1 0 0\r\n1 1 P 0 0 0 Q 0 0 0 1 0 50000\r\n", 20.0, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
