@@ -36,6 +36,7 @@
 #include "formats/motion/YC3dFile.h"
 #include "formats/motion/YHtrFile.h"
 #include "formats/motion/YMcdFile.h"
+#include "formats/motion/YMoxWriterBrd.h"
 #include "formats/motion/YMoxWriterHtr.h"
 #include "formats/motion/YMoxWriterMov.h"
 #include "formats/motion/YMoxWriterVpm.h"
@@ -1756,6 +1757,54 @@ void MovReaderSeeds(SeedFolder& out)
     out.Add(wide + "\n0\n0\n0\n0\n");
 }
 
+// --- BRD -------------------------------------------------------------------------------
+
+// A file of the BRD writer (two selected nodes over four frames, one of
+// them occluded in between) and the hostile shapes of the reader's tests.
+void BrdReaderSeeds(SeedFolder& out)
+{
+    {
+        moxtest::TempDir dir;
+        YMoxObjectManager manager;
+        YMoxScene* scene = manager.CreateScene();
+        YMoxNode* arm = manager.CreateNode("Arm");
+        YMoxNode* hand = manager.CreateNode("Hand");
+        if (!scene || !arm || !hand || !scene->GetRootNode()->AddChild(arm) || !arm->AddChild(hand))
+            return;
+        arm->SetSelected(true);
+        hand->SetSelected(true);
+        hand->SetLclTranslation(YVector4(0, 10, 0, 0));
+        if (!scene->CreateTake("Capture") || !scene->SetCurrentTake("Capture"))
+            return;
+        for (int f = 0; f < 4; ++f) {
+            const YTime time(f * (YTime::kTicksPerSecond / 30));
+            arm->GetCurrentTakeNode()->GetTranslationX()->KeyAppend(time, 2.0f * f);
+            arm->GetCurrentTakeNode()->GetRotationZ()->KeyAppend(time, 30.0f * f);
+            hand->GetCurrentTakeNode()->GetRotationY()->KeyAppend(time, -45.0f * f);
+        }
+        YMoxWriterBrd writer(&manager);
+        std::unique_ptr<YStreamOptions> options = writer.CreateOptions();
+        auto* motion = static_cast<YStreamOptionsMotion*>(options.get());
+        motion->SetFrameCount(4);
+        const std::string path = dir.File("seed.brd");
+        if (motion->SetTimeMode(0, 30.0) && writer.Open(path.c_str()) && writer.Write(scene, options.get()) &&
+            writer.Close())
+            out.Add(ReadBytes(path));
+    }
+    const std::string good = "0 1 P 0 0 0 Q 0 0 0 1 0 0\n";
+    out.Add("1 7 P 1 2 3 Q 0 0 0 1 0 0\n2\t7\tP\t1\t2\t4\tQ\t0\t0\t0\t1\t0\t33333\n");
+    out.Add("12 9 P 1 1 1 Q 0 0 0 1 0 200000\n10 9 P 5 5 5 Q 0 0 0 1 0 100000\n10 3 P 7 0 0 Q 0 0 0 1 0 100000\n"
+            "12 3 P 9 0 0 Q 0 0 0 1 0 200000\n12 3 P 8 0 0 Q 0.5 0.5 0.5 0.5 0 200000\n");
+    out.Add(good + "2 1 P 0 0 0 Q 1e-155 0 0 0 0 0\n1 1 P 0 0 0 Q 0 0 0 0 1 0\n");
+    out.Add(good + "2000000000 1 P 0 0 0 Q 0 0 0 1 1 0\n");
+    out.Add("2147483646 1 P 0 0 0 Q 0 0 0 1 0 0\n2147483647 1 P 0 0 0 Q 0 0 0 1 1 0\n");
+    out.Add(good + "1 1 P nan 0 0 Q 0 0 0 1 0 0\n");
+    out.Add(good + "1 1 P 1e39 0 0 Q 1e999 0 0 1 1e9 inf\n");
+    out.Add(good + "1 1 P 0 0 0 Q 0 0");
+    out.Add(good + "1 1 p 0 0 0 0 0 0 1 0 0\n");
+}
+
+// Motion for the bones of fuzz/AmcSkeleton.h.
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -1785,6 +1834,7 @@ int main(int argc, char** argv)
         {"c3dfile", C3dFileSeeds},
         {"vpmreader", VpmReaderSeeds},
         {"movreader", MovReaderSeeds},
+        {"brdreader", BrdReaderSeeds},
     };
     for (const auto& m : makers) {
         SeedFolder out(root, m.target);

@@ -5,6 +5,7 @@
 #include "fileio/YMoxFormatRegistry.h"
 #include "formats/motion/YMoxReaderAmc.h"
 #include "formats/motion/YMoxReaderAsf.h"
+#include "formats/motion/YMoxReaderBrd.h"
 #include "formats/motion/YMoxReaderBvh.h"
 #include "formats/motion/YMoxReaderC3d.h"
 #include "formats/motion/YMoxReaderHtr.h"
@@ -14,6 +15,7 @@
 #include "formats/motion/YMoxReaderVpm.h"
 #include "formats/motion/YMoxWriterAmc.h"
 #include "formats/motion/YMoxWriterAsf.h"
+#include "formats/motion/YMoxWriterBrd.h"
 #include "formats/motion/YMoxWriterBvh.h"
 #include "formats/motion/YMoxWriterC3d.h"
 #include "formats/motion/YMoxWriterHtr.h"
@@ -57,6 +59,7 @@ constexpr MotionRow kRows[] = {
     {eWriterMcd, eReaderMcd, &MakeFlagged<YMoxWriterMcd, YMoxWriter, 1>, &MakeFlagged<YMoxReaderMcd, YMoxReader, 1>},
     {eWriterVpm, eReaderVpm, &Make<YMoxWriterVpm, YMoxWriter>, &Make<YMoxReaderVpm, YMoxReader>},
     {eWriterMov, eReaderMov, &Make<YMoxWriterMov, YMoxWriter>, &Make<YMoxReaderMov, YMoxReader>},
+    {eWriterBrd, eReaderBrd, &Make<YMoxWriterBrd, YMoxWriter>, &Make<YMoxReaderBrd, YMoxReader>},
 };
 
 // The library is one shared object: its static initialisers always run.

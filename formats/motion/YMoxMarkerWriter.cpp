@@ -133,7 +133,8 @@ bool YMoxMarkerWriter::Write(YMoxScene* scene, YStreamOptions* options)
 bool YMoxMarkerWriter::WriteScene(YMoxScene* scene, YStreamOptionsMotion& options)
 {
     YMarkerSampler sampler;
-    if (!sampler.Begin(*this, scene, IsOn(options, YStreamOptionsMotion::eExportFromGlobalPosition))) {
+    if (!sampler.Begin(*this, scene, IsOn(options, YStreamOptionsMotion::eExportFromGlobalPosition),
+                       YMarkerSampler::EPivots::eBake)) {
         GetError().SetLastError(eFileNotCreated, kNoRootText);
         return false;
     }
