@@ -13,8 +13,8 @@
 // current folder) receives walk.bvh, walk.asf, walk.amc, walk.htr,
 // walk.c3d and walk.trc. A format that cannot be written or read back
 // prints the writer's or reader's text and the demo goes on with the next;
-// the exit status is 1 when any skeleton format failed, 0 when all of them
-// read back (the marker formats do not count towards it yet).
+// the exit status is 1 when any format failed, 0 when all of them read
+// back.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -286,15 +286,17 @@ int main(int argc, char** argv)
         }
         Report(format, *read);
     }
-    if (failed)
-        std::printf("%d of %zu formats did not read back.\n", failed, Formats().size());
-
     const int joints = SelectJoints(*demo.GetScene());
     std::printf("Its %d joints selected and written as a marker capture, read back per format:\n", joints);
     for (const MarkerFormat& format : kMarkerFormats) {
         const std::string error = WriteAndReadMarkers(manager, *demo.GetScene(), format, folder);
-        if (!error.empty())
+        if (!error.empty()) {
             std::printf("  %-8s %s\n", format.title, error.c_str());
+            ++failed;
+        }
     }
+    const size_t formats = Formats().size() + sizeof kMarkerFormats / sizeof kMarkerFormats[0];
+    if (failed)
+        std::printf("%d of %zu formats did not read back.\n", failed, formats);
     return failed ? 1 : 0;
 }
