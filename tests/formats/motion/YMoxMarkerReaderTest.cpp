@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "formats/motion/YMoxReaderC3d.h"
 #include "formats/motion/YMoxReaderMcd.h"
 #include "formats/motion/YMoxReaderTrc.h"
+#include "kernel/YAllocationGuard.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
 #include "scene/YMoxTakeNode.h"
@@ -44,7 +46,8 @@ struct Script {
     bool namesRead = true;
     std::vector<std::string> names;
     std::vector<YMarkerFrame> rows;
-    int failRow = -1; // the row whose read fails; rows past the script fail too
+    int failRow = -1;  // the row whose read fails; rows past the script fail too
+    int throwRow = -1; // the row whose read runs out of memory
     bool endReads = true;
     // Asked:
     int nameCalls = 0;
@@ -81,6 +84,8 @@ public:
     bool ReadFrame(YMarkerFrame& frame, int, YTime& time, int& number, YTime period, bool zeroIsOccluded) override
     {
         mScript.zeroIsOccluded = zeroIsOccluded;
+        if (mRow == mScript.throwRow)
+            throw std::bad_alloc();
         if (mRow == mScript.failRow || mRow >= static_cast<int>(mScript.rows.size()))
             return false;
         for (YVector4 point : mScript.rows[static_cast<size_t>(mRow)]) {
@@ -673,6 +678,19 @@ TEST_F(MarkerReaderTest, HostileFilesFailCorruptedAndLeaveNothing)
         EXPECT_EQ(NodesLeft(), nodesBefore);
         EXPECT_EQ(scene->GetTakeInfoCount(), 0);
     }
+}
+
+TEST_F(MarkerReaderTest, MemoryRunningOutFailsCorruptedAndLeavesNothing)
+{
+    Script s = TwoMarkers();
+    s.throwRow = 1;
+    const int nodesBefore = NodesLeft();
+    EXPECT_FALSE(ReadMcd(s));
+    EXPECT_EQ(errorId, YMoxReader::eFileCorrupted);
+    EXPECT_EQ(errorText, kOutOfMemoryText);
+    EXPECT_EQ(scene->GetRootNode()->GetChildCount(), 0);
+    EXPECT_EQ(NodesLeft(), nodesBefore);
+    EXPECT_EQ(scene->GetTakeInfoCount(), 0);
 }
 
 TEST_F(MarkerReaderTest, HeaderRefusedFailsTheReadOptions)
