@@ -59,8 +59,9 @@ public:
     [[nodiscard]] std::unique_ptr<YStreamOptions> CreateOptions() override;
     [[nodiscard]] bool Write(YMoxScene* scene, YStreamOptions* options) override;
 
-    // The name a node's segment is written under: the name after its last
-    // ':' with every separator of the format made "_"; "_" for none.
+    // The segment name of a marker name (a node's name after its last ':',
+    // as YMarkerSampler::GetMarkerNames gives it): every separator of the
+    // format made "_"; "_" for an empty name.
     static YString SegmentName(const YString& markerName);
 
 private:

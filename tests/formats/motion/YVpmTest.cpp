@@ -509,6 +509,34 @@ TEST_F(VpmTest, ReportsMisuseWithItsCodes)
     EXPECT_FALSE(writer.Close());
 }
 
+// Null names, scenes and parents fail with a code instead of being used.
+TEST_F(VpmTest, RefusesNullHandles)
+{
+    YMoxReaderVpm reader(&manager);
+    EXPECT_FALSE(reader.Open(nullptr));
+    EXPECT_EQ(reader.GetLastErrorID(), YMoxReader::eFileNotOpened);
+    moxtest::WriteAll(path, Segment("Hip", "1", "0.04", Rows(1)));
+    ASSERT_TRUE(reader.Open(path.c_str()));
+    std::unique_ptr<YStreamOptionsMotion> options = YStreamOptionsMotion::Create();
+    EXPECT_FALSE(reader.Read(nullptr, options.get()));
+    EXPECT_EQ(reader.GetLastErrorID(), YMoxReader::eUnidentifiedError);
+    EXPECT_FALSE(reader.ReadSegment(nullptr, "capture", *options, true));
+    EXPECT_EQ(scene->GetRootNode()->GetChildCount(), 0);
+
+    YMoxWriterVpm writer(&manager);
+    for (const char* name : {static_cast<const char*>(nullptr), ""}) {
+        EXPECT_FALSE(writer.Open(name));
+        EXPECT_EQ(writer.GetLastErrorID(), YMoxWriter::eFileNotOpened);
+        EXPECT_STREQ(writer.GetLastErrorString(), "Cannot open file \"\" for writing.");
+    }
+    moxtest::WriteAll(path, "previous");
+    ASSERT_TRUE(writer.Open(path.c_str()));
+    EXPECT_FALSE(writer.Write(nullptr, options.get()));
+    EXPECT_EQ(writer.GetLastErrorID(), YMoxWriter::eUnidentifiedError);
+    EXPECT_TRUE(writer.Close());
+    EXPECT_EQ(moxtest::ReadAll(path), "previous");
+}
+
 TEST_F(VpmTest, TheFrontEndsMakeTheReaderAndWriterOfTheirIds)
 {
     ASSERT_NE(GetReaderFormatMaker(eReaderVpm), nullptr);
