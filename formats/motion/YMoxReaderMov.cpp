@@ -315,6 +315,11 @@ bool YMoxReaderMov::Read(YMoxScene* scene, YStreamOptions* options)
         return false;
     }
     const int nodeCount = (columns - movfmt::kTimeColumns) / (movfmt::kValuesPerGroup * groups.Count());
+    if (nodeCount > movfmt::kMaxNodes) {
+        char text[YMotionTextFile::kMessageMax + 1];
+        std::snprintf(text, sizeof(text), movfmt::kTooManyNodes, movfmt::kMaxNodes);
+        return FailCorrupted(text);
+    }
     const bool read = YRunGuarded(GetError(), eFileCorrupted, [&] {
         if (!ReadRows(motion, columns, nodeCount * movfmt::kValuesPerGroup * groups.Count()))
             return false;
