@@ -12,11 +12,11 @@
 // rows the file holds, when fewer) on a take named after the file, one
 // frame period apart from the options' start time; the time column places
 // no key. A file too narrow for one node gives the parent alone and
-// records no take. GetReadOptions fills new motion options from the file:
-// the first row's time as the start, the significant lines as the frame
-// count, and the time mode of the rate the first ten rows' times give (a
-// rate the options refuse, or none, keeps their default mode); all three
-// groups on.
+// records no take (the options' time mode still goes to the scene).
+// GetReadOptions fills new motion options from the file: the first row's
+// time as the start, the significant lines as the frame count, and the
+// time mode of the rate the first ten rows' times give (a rate the options
+// refuse, or none, keeps their default mode); all three groups on.
 //
 // Files nobody here wrote are met with care: equal times next to each
 // other are passed over by the rate estimate; the counts size nothing

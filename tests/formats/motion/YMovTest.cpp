@@ -244,6 +244,10 @@ TEST_F(YMovTest, TheGroupsOfTheOptionsGiveTheNodeCount)
     ASSERT_NE(all.Parent(), nullptr);
     EXPECT_EQ(all.Parent()->GetChildCount(), 0);
     EXPECT_EQ(all.options->GetTimeMode(), YTime::ePal);
+    // No take is recorded, but the file's rate reaches the scene.
+    EXPECT_EQ(all.scene->GetTakeInfo("capture"), nullptr);
+    ASSERT_NE(all.scene->GetGlobalTimeSettings(), nullptr);
+    EXPECT_EQ(all.scene->GetGlobalTimeSettings()->GetTimeMode(), YTime::ePal);
 
     ReadResult one(path, TranslationOnly);
     ASSERT_TRUE(one.read) << one.reader.GetLastErrorString();
