@@ -32,9 +32,10 @@ constexpr int kTimeColumns = 1;
 // Rows taken for the rate estimate.
 constexpr int kRateRows = 10;
 
-// Most nodes a file may describe, and so most columns of its first line:
-// a node costs the scene far more than its numbers cost the file. A longer
-// first line is refused rather than read into that many nodes.
+// Most nodes a file may describe: a node costs the scene far more than its
+// numbers cost the file. The first line may hold the columns of that many
+// nodes with every group; with fewer groups enabled the same columns would
+// describe more nodes, and the read is refused instead.
 constexpr int kMaxNodes = 100000;
 constexpr int kMaxColumns = kTimeColumns + kMaxNodes * kGroupCount * kValuesPerGroup;
 
@@ -61,6 +62,7 @@ constexpr const char* kNoAnimationToImport = "No animation to import.";
 constexpr const char* kNoAnimationToExport = "No animation to export.";
 constexpr const char* kCannotOpen = "Cannot open file \"%s\" for writing.";
 constexpr const char* kTooManyColumns = "The first line holds more than %d numbers";
+constexpr const char* kTooManyNodes = "The first line describes more than %d nodes";
 constexpr const char* kRowsTooShort = "Line %d: the rows hold too few numbers for the %d columns of the first line";
 // The writer reports progress every this many frames.
 constexpr int kProgressEvery = 64;

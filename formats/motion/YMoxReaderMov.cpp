@@ -14,6 +14,7 @@
 #include "kernel/YPath.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
+#include "scene/YMoxSceneTimeSettings.h"
 #include "scene/YMoxTakeNode.h"
 #include "scene/node/YMoxNode.h"
 
@@ -315,6 +316,11 @@ bool YMoxReaderMov::Read(YMoxScene* scene, YStreamOptions* options)
         return false;
     }
     const int nodeCount = (columns - movfmt::kTimeColumns) / (movfmt::kValuesPerGroup * groups.Count());
+    if (nodeCount > movfmt::kMaxNodes) {
+        char text[YMotionTextFile::kMessageMax + 1];
+        std::snprintf(text, sizeof(text), movfmt::kTooManyNodes, movfmt::kMaxNodes);
+        return FailCorrupted(text);
+    }
     const bool read = YRunGuarded(GetError(), eFileCorrupted, [&] {
         if (!ReadRows(motion, columns, nodeCount * movfmt::kValuesPerGroup * groups.Count()))
             return false;
@@ -325,12 +331,17 @@ bool YMoxReaderMov::Read(YMoxScene* scene, YStreamOptions* options)
         const bool optical = motion.GetOption(YStreamOptionsMotion::eImportAsOpticalSegments) == 1;
         if (!PlaceNodes(scene, nodes, optical))
             return false;
-        // A file too narrow for one node keys nothing: no node holds the
-        // take, so there is none to record.
-        if (!RecordImportTake(scene, takeName.Buffer(), motion, true) && nodeCount > 0) {
+        if (RecordImportTake(scene, takeName.Buffer(), motion, true))
+            return true;
+        if (nodeCount > 0) {
             GetError().SetLastError(eUnidentifiedError, scene->GetLastErrorString());
             return false;
         }
+        // A file too narrow for one node keys nothing: no node holds the
+        // take, so there is none to record, but its rate still sets the
+        // scene's time mode.
+        if (motion.GetTimeMode() != 0 && scene->GetGlobalTimeSettings())
+            scene->GetGlobalTimeSettings()->SetTimeMode(motion.GetTimeMode());
         return true;
     });
     // The rows are needed only while the nodes are keyed.

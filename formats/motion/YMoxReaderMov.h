@@ -12,25 +12,28 @@
 // rows the file holds, when fewer) on a take named after the file, one
 // frame period apart from the options' start time; the time column places
 // no key. A file too narrow for one node gives the parent alone and
-// records no take. GetReadOptions fills new motion options from the file: the first
-// row's time as the start, the significant lines as the frame count, and
-// the time mode of the rate the first ten rows' times give (a rate the
-// options refuse, or none, keeps their default mode); all three groups on.
+// records no take (the options' time mode still goes to the scene).
+// GetReadOptions fills new motion options from the file: the first row's
+// time as the start, the significant lines as the frame count, and the
+// time mode of the rate the first ten rows' times give (a rate the options
+// refuse, or none, keeps their default mode); all three groups on.
 //
 // Files nobody here wrote are met with care: equal times next to each
 // other are passed over by the rate estimate; the counts size nothing
-// before the rows that back them are read; rows shorter than the first
-// line key their missing values as 0, but no more such zeros than the
-// file holds numbers (movfmt::kPaddingAllowance). Memory running out fails
-// the call as a corrupted file.
+// before the rows that back them are read; a file describes at most
+// movfmt::kMaxNodes nodes, whatever the groups; rows shorter than the
+// first line key their missing values as 0, but no more such zeros than
+// the file holds numbers (movfmt::kPaddingAllowance). Memory running out
+// fails the call as a corrupted file.
 //
 // Made by the importer for one file; owns its YMovFile while open and
 // borrows the manager, the scene and the options. Failures: error 3 ("File
 // not opened") without an open file, 6 ("Stream options not set") for
 // missing or other options, 7 "No animation to import." when no group is
 // enabled, 0 ("File is corrupted") for a file whose first line is not all
-// numbers or that holds too few numbers, and 7 when the scene refuses the
-// parent node (a node of that name is there already). Nodes made before a
+// numbers or describes too many nodes, or whose rows hold too few
+// numbers, and 7 without a scene and when the scene refuses the parent
+// node (a node of that name is there already). Nodes made before a
 // failure stay with the object manager. Not copyable.
 #pragma once
 

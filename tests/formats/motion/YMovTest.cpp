@@ -244,6 +244,10 @@ TEST_F(YMovTest, TheGroupsOfTheOptionsGiveTheNodeCount)
     ASSERT_NE(all.Parent(), nullptr);
     EXPECT_EQ(all.Parent()->GetChildCount(), 0);
     EXPECT_EQ(all.options->GetTimeMode(), YTime::ePal);
+    // No take is recorded, but the file's rate reaches the scene.
+    EXPECT_EQ(all.scene->GetTakeInfo("capture"), nullptr);
+    ASSERT_NE(all.scene->GetGlobalTimeSettings(), nullptr);
+    EXPECT_EQ(all.scene->GetGlobalTimeSettings()->GetTimeMode(), YTime::ePal);
 
     ReadResult one(path, TranslationOnly);
     ASSERT_TRUE(one.read) << one.reader.GetLastErrorString();
@@ -399,6 +403,10 @@ TEST_F(YMovTest, ReadRefusesHostileFiles)
     std::string tooWide;
     for (int i = 0; i <= movfmt::kMaxColumns; ++i)
         tooWide += "0 ";
+    // Few enough columns for every group, too many nodes for one.
+    std::string tooManyNodes = "0";
+    for (int i = 0; i < 3 * (movfmt::kMaxNodes + 1); ++i)
+        tooManyNodes += " 1";
     struct Case {
         const char* name;
         std::string text;
@@ -412,6 +420,7 @@ TEST_F(YMovTest, ReadRefusesHostileFiles)
         {"an infinite value", "0 1 2 1e999\n", "File is corrupted", true},
         {"a value past single precision", "0 1 2 -4e38\n", "File is corrupted", true},
         {"too many columns", tooWide + "\n", "holds more than", true},
+        {"too many nodes", tooManyNodes + "\n", "describes more than", false},
         {"rows padded past the numbers read", padded, "too few numbers", false},
     };
     for (const Case& c : cases) {
@@ -455,6 +464,8 @@ TEST_F(YMovTest, ReadFailuresSayWhy)
     EXPECT_EQ(reader.GetLastErrorID(), YMoxReader::eFileNotOpened);
     EXPECT_FALSE(reader.Open(dir.File("missing.mov").c_str()));
     EXPECT_EQ(reader.GetLastErrorID(), YMoxReader::eFileNotOpened);
+    EXPECT_FALSE(reader.Open(nullptr));
+    EXPECT_EQ(reader.GetLastErrorID(), YMoxReader::eFileNotOpened);
 
     ASSERT_TRUE(reader.Open(File("0 1 2 3\n").c_str()));
     EXPECT_TRUE(reader.IsOpen());
@@ -471,6 +482,9 @@ TEST_F(YMovTest, ReadFailuresSayWhy)
     EXPECT_EQ(reader.GetLastErrorID(), YMoxReader::eUnidentifiedError);
     EXPECT_STREQ(reader.GetLastErrorString(), "No animation to import.");
     TranslationOnly(*options);
+    // No scene.
+    EXPECT_FALSE(reader.Read(nullptr, options.get()));
+    EXPECT_EQ(reader.GetLastErrorID(), YMoxReader::eUnidentifiedError);
     EXPECT_TRUE(reader.Read(scene, options.get())) << reader.GetLastErrorString();
     EXPECT_TRUE(reader.Close());
     EXPECT_FALSE(reader.IsOpen());
@@ -593,6 +607,8 @@ TEST_F(YMovTest, WriteFailuresSayWhyAndKeepThePreviousFile)
     EXPECT_EQ(writer.GetLastErrorID(), YMoxWriter::eFileNotOpened);
     EXPECT_NE(std::string(writer.GetLastErrorString()).find("Cannot open file \""), std::string::npos);
     EXPECT_FALSE(writer.IsOpen());
+    EXPECT_FALSE(writer.Open(nullptr));
+    EXPECT_EQ(writer.GetLastErrorID(), YMoxWriter::eFileNotOpened);
     // Options of another kind.
     ASSERT_TRUE(writer.Open(path.c_str()));
     YStreamOptions plain;
