@@ -135,8 +135,9 @@ bool YMoxMarkerReader::ReadCapture(YMoxScene* scene, YStreamOptionsMotion& optio
     if (markerCount == 0)
         return true;
     if (options.GetFrameCount() <= 0) {
-        // Fresh options: every frame at the file's rate, as GetReadOptions
-        // gives them (a refused rate keeps their mode).
+        // Fresh options: every frame from the file's start at its rate, as
+        // GetReadOptions gives them (a refused rate keeps their mode).
+        options.SetStartTime(start);
         options.SetFrameCount(headerFrames);
         static_cast<void>(options.SetTimeMode(0, rate));
     } else if (options.GetFrameCount() > headerFrames) {

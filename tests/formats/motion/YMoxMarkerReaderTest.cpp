@@ -485,16 +485,20 @@ TEST_F(MarkerReaderTest, FrameCountPastTheHeaderIsLowered)
     EXPECT_EQ(s.rowsRead, 3);
 }
 
-TEST_F(MarkerReaderTest, FreshOptionsReadEveryFrameAtTheFileRate)
+TEST_F(MarkerReaderTest, FreshOptionsReadEveryFrameFromTheFileStartAtItsRate)
 {
     Script s = TwoMarkers();
     s.rate = 25.0;
+    s.start = YTime(2 * YTime::kTicksPerSecond);
     FakeMcdReader reader(&manager, s);
     ASSERT_TRUE(reader.Open(path.c_str()));
     std::unique_ptr<YStreamOptionsMotion> options = YStreamOptionsMotion::Create();
     ASSERT_TRUE(reader.Read(scene, options.get()));
     EXPECT_EQ(options->GetFrameCount(), 3);
-    EXPECT_EQ(Curve("Marker1", &YMoxTakeNode::GetTranslationX)->KeyGetTime(1).Get(), YTime::kTicksPerSecond / 25);
+    EXPECT_EQ(options->GetStartTime().Get(), 2 * YTime::kTicksPerSecond);
+    EXPECT_EQ(Curve("Marker1", &YMoxTakeNode::GetTranslationX)->KeyGetTime(0).Get(), 2 * YTime::kTicksPerSecond);
+    EXPECT_EQ(Curve("Marker1", &YMoxTakeNode::GetTranslationX)->KeyGetTime(1).Get(),
+              2 * YTime::kTicksPerSecond + YTime::kTicksPerSecond / 25);
 }
 
 TEST_F(MarkerReaderTest, NoMarkersReadsAndAddsNothing)
