@@ -240,7 +240,7 @@ std::string WriteAndReadMarkers(YMoxObjectManager& manager, YMoxScene& scene, co
     error = moxsamples::ReadMarkerFile(readManager, *read, format.reader, path, &options);
     if (!error.empty())
         return error;
-    std::printf("  %-8s %d markers, %d frames at %g fps\n", format.title, CountMarkers(*read),
+    std::printf("  %-8s %d markers, %d frames at %g frames per second\n", format.title, CountMarkers(*read),
                 options->GetFrameCount(), options->GetFrameRate());
     return "";
 }
