@@ -1477,12 +1477,10 @@ void AsfReaderSeeds(SeedFolder& out)
             out.Add(static_cast<char>(pick) + text);
 }
 
-// --- AMC -------------------------------------------------------------------------------
-
 // --- BRD -------------------------------------------------------------------------------
 
-// A file of the BRD writer (two selected nodes over four frames, one of
-// them occluded in between) and the hostile shapes of the reader's tests.
+// A file of the BRD writer (two selected nodes over four frames) and the
+// hostile shapes of the reader's tests.
 void BrdReaderSeeds(SeedFolder& out)
 {
     {
@@ -1525,6 +1523,8 @@ void BrdReaderSeeds(SeedFolder& out)
     out.Add(good + "1 1 P 0 0 0 Q 0 0");
     out.Add(good + "1 1 p 0 0 0 0 0 0 1 0 0\n");
 }
+
+// --- AMC -------------------------------------------------------------------------------
 
 // Motion for the bones of fuzz/AmcSkeleton.h.
 void AmcReaderSeeds(SeedFolder& out)
