@@ -1759,8 +1759,8 @@ void MovReaderSeeds(SeedFolder& out)
 
 // --- BRD -------------------------------------------------------------------------------
 
-// A file of the BRD writer (two selected nodes over four frames, one of
-// them occluded in between) and the hostile shapes of the reader's tests.
+// A file of the BRD writer (two selected nodes over four frames) and the
+// hostile shapes of the reader's tests.
 void BrdReaderSeeds(SeedFolder& out)
 {
     {

@@ -182,17 +182,21 @@ bool YMoxReaderBrd::FinishParse(int64_t records)
     mFrameCount = static_cast<int>(frames);
     // Only a positive time between the first and the last frame gives a
     // rate: rows whose later frame has the same or an earlier time keep
-    // the default one.
-    const double duration = (mLastTime - mFirstTime).GetSecondDouble();
+    // the default one. The time is taken in seconds: two times of the
+    // time line may lie further apart than its ticks reach.
+    const double duration = mLastTime.GetSecondDouble() - mFirstTime.GetSecondDouble();
     if (frames > 1 && duration > 0.0)
         mRate = static_cast<double>(frames - 1) / duration;
     else
         mRate = GetFrameRate(0);
-    // The start lies where the first frame does: within the time line.
-    if (std::fabs(static_cast<double>(mFirstFrame) / mRate) > brd::kMaxSeconds) {
-        char reason[128];
-        std::snprintf(reason, sizeof reason, "%s: frame %d lies past the time line", brd::kCorrupted, mFirstFrame);
-        return FailCorrupted(reason);
+    // Frame f is keyed at f periods: the first and the last frame, and so
+    // every key between them, within the time line.
+    for (const int frame : {mFirstFrame, mLastFrame}) {
+        if (std::fabs(static_cast<double>(frame) / mRate) > brd::kMaxSeconds) {
+            char reason[128];
+            std::snprintf(reason, sizeof reason, "%s: frame %d lies past the time line", brd::kCorrupted, frame);
+            return FailCorrupted(reason);
+        }
     }
     return true;
 }

@@ -284,6 +284,9 @@ TEST_F(YBrdTest, TheReaderAsksForAnOpenFileAndMotionOptions)
     YStreamOptions other;
     EXPECT_FALSE(reader.Read(scene, &other));
     EXPECT_EQ(reader.GetLastErrorID(), YMoxReader::eOptionsNotSet);
+    std::unique_ptr<YStreamOptionsMotion> motion = YStreamOptionsMotion::Create();
+    EXPECT_FALSE(reader.Read(nullptr, motion.get()));
+    EXPECT_EQ(reader.GetLastErrorID(), YMoxReader::eUnidentifiedError);
     EXPECT_TRUE(reader.Close());
     EXPECT_TRUE(reader.GetTracks().empty());
 }
@@ -333,6 +336,10 @@ TEST_F(YBrdTest, RefusesHostileFilesWithTheirReason)
          "File is corrupted: frames 0 to 100 for 3 sensors in only 3 rows"},
         {"frames far from 0", "2147483646 1 P 0 0 0 Q 0 0 0 1 0 0\n2147483647 1 P 0 0 0 Q 0 0 0 1 1 0\n",
          "File is corrupted: frame 2147483646 lies past the time line"},
+        // Frames 0 and 2, 2 x 10^8 s apart: frame 2 would be keyed at
+        // 2 x 10^8 s, past the ticks of the time line.
+        {"last frame past the time line", "0 1 P 0 0 0 Q 0 0 0 1 -1e8 0\n2 1 P 0 0 0 Q 0 0 0 1 1e8 0\n",
+         "File is corrupted: frame 2 lies past the time line"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <sys/resource.h>
-
-#include <csignal>
 
 #include <cmath>
 #include <memory>
@@ -16,6 +13,7 @@
 #include "scene/YMoxObjectManager.h"
 #include "support/MarkerCompare.h"
 #include "support/FileBytes.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 using brdtest::FindMarker;
@@ -243,31 +241,6 @@ TEST_F(YBrdWriterTest, AFailedWriteKeepsThePreviousFile)
     }
 }
 
-// Files may grow to the bytes given while it lives (a full disk); writes
-// past them fail instead of stopping the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        mOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &mOld);
-        rlimit limit = mOld;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &mOld);
-        std::signal(SIGXFSZ, mOldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit mOld{};
-    void (*mOldHandler)(int);
-};
-
 TEST_F(YBrdWriterTest, AFullDiskFailsWithOutOfDiskSpaceAndKeepsThePreviousFile)
 {
     AddNode(scene->GetRootNode(), "Sensor", true);
@@ -277,7 +250,8 @@ TEST_F(YBrdWriterTest, AFullDiskFailsWithOutOfDiskSpaceAndKeepsThePreviousFile)
     ASSERT_TRUE(writer.Open(path.c_str()));
     bool written = true;
     {
-        FileSizeLimit limit(64 * 1024);
+        moxtest::FileSizeLimit limit(64 * 1024);
+        ASSERT_TRUE(limit.Active());
         written = writer.Write(scene, options.get());
     }
     EXPECT_FALSE(written);

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <sys/resource.h>
-
-#include <csignal>
 
 #include <string>
 #include <vector>
@@ -12,6 +9,7 @@
 #include "formats/motion/YHtrConversion.h"
 #include "scene/node/YMoxNodeLimitsAccessor.h"
 #include "support/FileBytes.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 using htrtest::AddJoint;
@@ -218,31 +216,6 @@ TEST_F(YMoxWriterHtrTest, AFailedWriteKeepsThePreviousFile)
     }
 }
 
-// Files may grow to the bytes given while it lives (a full disk); writes
-// past them fail instead of stopping the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        mOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &mOld);
-        rlimit limit = mOld;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &mOld);
-        std::signal(SIGXFSZ, mOldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit mOld{};
-    void (*mOldHandler)(int);
-};
-
 TEST_F(YMoxWriterHtrTest, AFullDiskFailsWithOutOfDiskSpaceAndKeepsThePreviousFile)
 {
     BuildTwoSegments();
@@ -253,7 +226,8 @@ TEST_F(YMoxWriterHtrTest, AFullDiskFailsWithOutOfDiskSpaceAndKeepsThePreviousFil
     ASSERT_TRUE(writer.Open(path.c_str()));
     bool written = true;
     {
-        FileSizeLimit limit(64 * 1024);
+        moxtest::FileSizeLimit limit(64 * 1024);
+        ASSERT_TRUE(limit.Active());
         written = writer.Write(scene, options.get());
     }
     EXPECT_FALSE(written);
