@@ -55,14 +55,19 @@ bool YBrdFile::ParseRow(YBrdRow& row)
     for (const double value : quaternion)
         if (!std::isfinite(value))
             return false;
+    // The clock may be a wall clock (seconds since some epoch): only the
+    // time between rows matters, so any finite reading is taken.
     const double time = seconds + microseconds / brd::kMicrosecondsPerSecond;
-    if (!(std::fabs(time) <= brd::kMaxSeconds))
+    if (!std::isfinite(time))
         return false;
     row.frame = frame;
     row.id = id;
     row.position.Set(position[0], position[1], position[2], 0.0);
     row.quaternion.Set(quaternion[0], quaternion[1], quaternion[2], quaternion[3]);
-    row.time.SetSecondDouble(time);
+    row.seconds = time;
+    row.time = YTime();
+    if (std::fabs(time) <= brd::kMaxSeconds)
+        row.time.SetSecondDouble(time);
     return true;
 }
 

@@ -8,7 +8,7 @@
 // Failures: ReadFrame answers false at the end of the file and for a row
 // that does not match, including one whose numbers the library cannot hold
 // (a position beyond the range of a float, a quaternion or time that is no
-// finite number, a time more than brd::kMaxSeconds from 0); IsEndOfFile
+// finite number); IsEndOfFile
 // tells the two apart (and IsLineTooLong a line refused for its length).
 // Writes are checked by Close. One thread at a time.
 #pragma once
@@ -23,7 +23,8 @@ struct YBrdRow {
     int id = 0;
     YVector4 position;       // centimetres, w 0
     YMoxVector4 quaternion;  // x, y, z, then the scalar part w
-    YTime time;
+    YTime time;            // written; on reading, the clock below when it fits the time line, else 0
+    double seconds = 0.0;  // the row's clock as read: any finite number of seconds
 };
 
 class YBrdFile : public YMotionTextFile {

@@ -25,8 +25,8 @@ constexpr char kQuaternionLetter = 'Q';
 // (x, y, z, w), whole seconds, microseconds.
 constexpr char kRowFormat[] = "%d\t%d\tP\t%g\t%g\t%g\tQ\t%g\t%g\t%g\t%g\t%g\t%g\n";
 constexpr double kMicrosecondsPerSecond = 1e6;
-// Largest time of a row, in seconds either side of 0 (the time line holds
-// about twice as much).
+// Largest time a key may take, in seconds either side of 0 (the time line
+// holds about twice as much); a row's own clock may read any finite time.
 constexpr double kMaxSeconds = 1e8;
 
 // Names of what the reader builds: "Marker<sensor>" below "BRD:optical" or

@@ -93,8 +93,8 @@ void YMoxReaderBrd::ResetParse()
     mRate = 0.0;
     mFirstFrame = 0;
     mLastFrame = 0;
-    mFirstTime = YTime();
-    mLastTime = YTime();
+    mFirstTime = 0.0;
+    mLastTime = 0.0;
 }
 
 bool YMoxReaderBrd::FailCorrupted(const char* reason)
@@ -129,11 +129,11 @@ bool YMoxReaderBrd::ReadRows()
     for (bool first = true; mFile->ReadFrame(record, first); first = false) {
         if (rows == 0 || record.frame < mFirstFrame) {
             mFirstFrame = record.frame;
-            mFirstTime = record.time;
+            mFirstTime = record.seconds;
         }
         if (rows == 0 || record.frame > mLastFrame) {
             mLastFrame = record.frame;
-            mLastTime = record.time;
+            mLastTime = record.seconds;
         }
         ++rows;
         const auto found = trackOf.emplace(record.id, mTracks.size());
@@ -182,9 +182,9 @@ bool YMoxReaderBrd::FinishParse(int64_t records)
     mFrameCount = static_cast<int>(frames);
     // Only a positive time between the first and the last frame gives a
     // rate: rows whose later frame has the same or an earlier time keep
-    // the default one. The time is taken in seconds: two times of the
-    // time line may lie further apart than its ticks reach.
-    const double duration = mLastTime.GetSecondDouble() - mFirstTime.GetSecondDouble();
+    // the default one. The rows' clocks are seconds as read (a wall clock
+    // lies far past the ticks of the time line).
+    const double duration = mLastTime - mFirstTime;
     if (frames > 1 && duration > 0.0)
         mRate = static_cast<double>(frames - 1) / duration;
     else

@@ -103,6 +103,6 @@ private:
     double mRate = 0.0;
     int mFirstFrame = 0;
     int mLastFrame = 0;
-    YTime mFirstTime;                // of the first row of the first frame
-    YTime mLastTime;                 // of the first row of the last frame
+    double mFirstTime = 0.0;         // seconds, of the first row of the first frame
+    double mLastTime = 0.0;          // seconds, of the first row of the last frame
 };

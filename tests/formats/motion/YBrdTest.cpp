@@ -254,6 +254,22 @@ TEST_F(YBrdTest, TheRateNeedsTimeToPassBetweenTheFirstAndLastFrame)
 
 // Options asking for more frames than the file holds are lowered to its
 // frames: no key past the last row.
+TEST_F(YBrdTest, AWallClockGivesTheRate)
+{
+    // Rows stamped with seconds since an epoch: only the time between the
+    // first and the last frame counts.
+    Write("1 1 P 0 0 0 Q 0 0 0 1 1700000000 0\n"
+          "2 1 P 1 0 0 Q 0 0 0 1 1700000000 8333.333\n"
+          "3 1 P 2 0 0 Q 0 0 0 1 1700000000 16666.667\n");
+    YMoxReaderBrd reader(&manager);
+    ASSERT_TRUE(reader.Open(path.c_str()));
+    std::unique_ptr<YStreamOptions> options = reader.GetReadOptions(true);
+    ASSERT_NE(options, nullptr) << reader.GetLastErrorString();
+    auto* motion = static_cast<YStreamOptionsMotion*>(options.get());
+    EXPECT_EQ(motion->GetFrameCount(), 3);
+    EXPECT_NEAR(motion->GetFrameRate(), 120.0, 1e-3);
+}
+
 TEST_F(YBrdTest, AFrameCountPastTheFilesIsLowered)
 {
     Write(kTwoRows);
@@ -321,7 +337,10 @@ TEST_F(YBrdTest, RefusesHostileFilesWithTheirReason)
         {"quaternion past a double", good + "1 1 P 0 0 0 Q 1e999 0 0 1 0 0\n", "File is corrupted (line 2)"},
         {"time of infinity", good + "1 1 P 0 0 0 Q 0 0 0 1 0 inf\n", "File is corrupted (line 2)"},
         {"time of no number", good + "1 1 P 0 0 0 Q 0 0 0 1 1e999 -inf\n", "File is corrupted (line 2)"},
-        {"time past the time line", good + "1 1 P 0 0 0 Q 0 0 0 1 1e9 0\n", "File is corrupted (line 2)"},
+        // A second apart in a billion: frame 1 would be keyed a billion
+        // seconds out.
+        {"rate past the time line", good + "1 1 P 0 0 0 Q 0 0 0 1 1e9 0\n",
+         "File is corrupted: frame 1 lies past the time line"},
         {"frame past an int", good + "3000000000 1 P 0 0 0 Q 0 0 0 1 0 0\n", "File is corrupted (line 2)"},
         {"no P", good + "1 1 0 0 0 Q 0 0 0 1 0 0\n", "File is corrupted (line 2)"},
         {"a lower-case p", good + "1 1 p 0 0 0 Q 0 0 0 1 0 0\n", "File is corrupted (line 2)"},
