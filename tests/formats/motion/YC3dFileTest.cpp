@@ -815,6 +815,29 @@ TEST(C3dFile, RefusesFramesOfAnotherSize)
     EXPECT_EQ(number, 1);
 }
 
+TEST(C3dFile, ReadsNothingOnceClosed)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("closed.c3d");
+    moxtest::WriteAll(path, OnePointFile(""));
+    YC3dFile file;
+    ASSERT_EQ(file.Open(path.c_str(), "rb"), 0);
+    int markers = 0, frames = 0;
+    YTime start, time;
+    double rate = 0, scale = 0;
+    ASSERT_TRUE(file.ReadHeader(markers, start, frames, rate, scale));
+    std::vector<YString> names(1);
+    ASSERT_TRUE(file.ReadMarkerNames(names, false));
+    ASSERT_EQ(file.Close(), 0);
+    // The block read before closing holds the first frame; the next needs
+    // the file.
+    YMarkerFrame frame;
+    int number = 0;
+    for (int f = 0; f < 3; ++f)
+        EXPECT_FALSE(file.ReadFrame(frame, 1, time, number, YTime(1), false));
+    EXPECT_TRUE(frame.empty());
+}
+
 // --- real captures -------------------------------------------------------------------
 
 // The captures of a package nobody here wrote, taken out of it by
