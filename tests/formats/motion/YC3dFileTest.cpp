@@ -836,6 +836,17 @@ TEST(C3dFile, ReadsNothingOnceClosed)
     for (int f = 0; f < 3; ++f)
         EXPECT_FALSE(file.ReadFrame(frame, 1, time, number, YTime(1), false));
     EXPECT_TRUE(frame.empty());
+    // Opened again while reading, it forgets the file it read: no parameter
+    // section before the new header is read.
+    ASSERT_EQ(file.Open(path.c_str(), "rb"), 0);
+    ASSERT_TRUE(file.ReadHeader(markers, start, frames, rate, scale));
+    ASSERT_TRUE(file.ReadMarkerNames(names, false));
+    ASSERT_EQ(file.Open(path.c_str(), "rb"), 0);
+    auto options = YStreamOptionsMotion::Create();
+    options->SetStartTime(YTime(1000));
+    file.ReadTimeCodes(*options);
+    EXPECT_EQ(options->GetStartTime(), YTime(1000));
+    EXPECT_TRUE(file.ReadHeader(markers, start, frames, rate, scale));
 }
 
 // --- real captures -------------------------------------------------------------------
