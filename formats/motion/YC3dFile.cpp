@@ -113,6 +113,9 @@ int YC3dFile::Open(const char* path, const char* mode)
 
 void YC3dFile::CloseFile()
 {
+    // The stream borrows the file: it lets go first.
+    Detach();
+    mDataReady = false;
     if (mFile)
         static_cast<void>(mFile->Close());
     mFile.reset();
@@ -123,6 +126,8 @@ int YC3dFile::Close()
     if (!mFile)
         return 1;
     if (mTemporaryPath.empty()) {
+        Detach();
+        mDataReady = false;
         const bool closed = mFile->Close();
         mFile.reset();
         return closed ? 0 : 1;
@@ -132,6 +137,7 @@ int YC3dFile::Close()
         return 1;
     }
     const bool flushed = FlushWrites();
+    Detach();
     const bool closed = mFile->Close();
     mFile.reset();
     if (!flushed || !closed || RenameFile(mTemporaryPath.c_str(), mPath.c_str())) {

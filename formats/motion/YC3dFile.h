@@ -8,7 +8,9 @@
 // a POINT group with at most 255 labels, and frames in the integer form
 // (scale >= 0 passed to WriteHeader) or the float form (scale < 0), in
 // millimetres, into a temporary file beside the path that Close puts in
-// place.
+// place. A capture of no frames is written as its header and names, with
+// the last frame the one before the first (the first frame is then at
+// least 1: a start of 0 reads back as one period).
 //
 // Failures: a header that is not C3D, or whose point count the data
 // section cannot hold, fails ReadHeader; parameters of an unexpected type

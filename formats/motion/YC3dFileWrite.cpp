@@ -27,8 +27,8 @@ bool YC3dFile::RefuseWrite(int markerCount, int frameCount, double rate, int fir
         SetMessage("No C3D file is open for writing");
         return true;
     }
-    if (frameCount < 1 || frameCount > kMaxWordValue) {
-        SetMessage("Cannot write %d frames: a C3D file holds 1 to %d", frameCount, kMaxWordValue);
+    if (frameCount < 0 || frameCount > kMaxWordValue) {
+        SetMessage("Cannot write %d frames: a C3D file holds 0 to %d", frameCount, kMaxWordValue);
         return true;
     }
     if (markerCount < 0 || markerCount > kMaxWordValue) {
@@ -40,7 +40,7 @@ bool YC3dFile::RefuseWrite(int markerCount, int frameCount, double rate, int fir
                    kRateMax);
         return true;
     }
-    if (firstFrame < 0 || int64_t(firstFrame) + frameCount - 1 > kMaxWordValue) {
+    if (firstFrame < 0 || firstFrame > kMaxWordValue || int64_t(firstFrame) + frameCount - 1 > kMaxWordValue) {
         SetMessage("Cannot write frames %d to %lld: C3D frame numbers run from 0 to %d", firstFrame,
                    static_cast<long long>(int64_t(firstFrame) + frameCount - 1), kMaxWordValue);
         return true;
@@ -50,13 +50,23 @@ bool YC3dFile::RefuseWrite(int markerCount, int frameCount, double rate, int fir
 
 bool YC3dFile::WriteHeader(int markerCount, YTime start, int frameCount, double rate, double scale)
 {
+    // Its patches and offsets count from the file's start: one header per
+    // file opened.
+    if (mHeaderWritten && !mTemporaryPath.empty()) {
+        SetMessage("The C3D header was already written");
+        return false;
+    }
     mMessage = "";
     mHeaderWritten = mWriteComplete = false;
     const double first = std::round(start.GetSecondDouble() * rate);
-    const int firstFrame = std::isfinite(first) && std::fabs(first) < 1e9 ? int(first) : -1;
+    int firstFrame = std::isfinite(first) && std::fabs(first) < 1e9 ? int(first) : -1;
     // Everything is checked before the first byte is written.
     if (RefuseWrite(markerCount, frameCount, rate, firstFrame))
         return false;
+    // No frames: the last frame is the one before the first, which must
+    // then be 1 or more to stay a 16-bit word.
+    if (frameCount == 0)
+        firstFrame = std::max(firstFrame, 1);
     mPointGroup = 1;
     mPointCount = markerCount;
     mAnalogCount = 0;
@@ -114,6 +124,10 @@ bool YC3dFile::WriteMarkerNames(const std::vector<YString>& names)
         SetMessage("The C3D header was not written");
         return false;
     }
+    if (mDataBlock != 0) {
+        SetMessage("The C3D marker names were already written");
+        return false;
+    }
     if (names.size() != size_t(mPointCount)) {
         SetMessage("%d marker names for %d markers", int(names.size()), mPointCount);
         return false;
@@ -153,7 +167,9 @@ bool YC3dFile::WriteFrame(const YVector4* points, int count, YTime /*time*/, int
 
 bool YC3dFile::WriteEnd()
 {
-    if (mDataBlock == 0 || !mHeaderWritten || mTemporaryPath.empty() || mFramesWritten == 0) {
+    // Frames announced but none written leave no last frame to patch.
+    if (mDataBlock == 0 || !mHeaderWritten || mTemporaryPath.empty() ||
+        (mFramesWritten == 0 && mFramesAnnounced > 0)) {
         SetMessage("The C3D file holds no frames");
         return false;
     }

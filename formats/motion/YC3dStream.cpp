@@ -225,6 +225,15 @@ void YC3dStream::Attach(YFile& file)
     mLastRecordRead = false;
 }
 
+void YC3dStream::Detach()
+{
+    mFile = nullptr;
+    mBlock = -1;
+    mCount = 0;
+    mPosition = 0;
+    mEndOfFile = true;
+}
+
 bool YC3dStream::ReadHeader(YFile& file)
 {
     Attach(file);

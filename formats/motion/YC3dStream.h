@@ -64,6 +64,9 @@ public:
     // Reads from the file from now on, starting at its first block (the
     // block buffer is emptied).
     void Attach(YFile& file);
+    // Forgets the file before its owner closes it: every read and write
+    // fails from now on.
+    void Detach();
 
     // Makes block (0-based) current with the read position at its start.
     [[nodiscard]] bool SeekBlock(int64_t block);

@@ -166,6 +166,8 @@ TEST(C3dFile, RoundTripsCaptures)
         {"integer form", 5, 40, 60.0, 2.0, 1.0, 0.0146},
         {"float form", 5, 40, 120.0, 0.5, -1.0, 1e-4},
         {"no markers", 0, 7, 30.0, 0.0, 1.0, 0.0},
+        {"no frames", 3, 0, 60.0, 2.0, 1.0, 0.0},
+        {"no markers and no frames", 0, 0, 60.0, 2.0, -1.0, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -219,6 +221,26 @@ TEST(C3dFile, WritesTheHeaderBlockAndPointGroup)
     EXPECT_NEAR(read.capture.start, 2.0, 1e-9);
 }
 
+TEST(C3dFile, WritesNoFramesAsTheFrameBeforeTheFirst)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("empty.c3d");
+    const Capture capture = MakeCapture(2, 0, 60.0, 0.0);
+    ASSERT_EQ(Write(path, capture, 1.0), "");
+    const std::string bytes = moxtest::ReadAll(path);
+    // A start of 0 s: first frame 1, last frame 0; FRAMES 0.
+    EXPECT_EQ(HexAt(bytes, 6, 4), "01 00 00 00");
+    EXPECT_EQ(WordAt(bytes, FindRecordData(bytes, "FRAMES") + 2), 0);
+    // Header and names only: the data block begins where the file ends.
+    EXPECT_EQ(bytes.size(), size_t(WordAt(bytes, 16) - 1) * 512);
+    const ReadResult read = Read(path);
+    ASSERT_TRUE(read.header && read.names);
+    EXPECT_EQ(read.framesAnnounced, 0);
+    EXPECT_NEAR(read.capture.start, 1.0 / 60.0, 1e-6);
+    ASSERT_EQ(read.capture.names.size(), 2u);
+    EXPECT_STREQ(read.capture.names[1].Buffer(), "Marker1");
+}
+
 TEST(C3dFile, ClampsIntegerCoordinatesWithAWarning)
 {
     moxtest::TempDir dir;
@@ -258,7 +280,8 @@ TEST(C3dFile, RefusesWritesTheFormatCannotHoldBeforeWritingAnything)
     } const cases[] = {
         {"65,536 frames", 1, 65536, 60.0, 0.0},
         {"65,536 markers", 65536, 1, 60.0, 0.0},
-        {"no frames", 1, 0, 60.0, 0.0},
+        {"a negative frame count", 1, -1, 60.0, 0.0},
+        {"no frames from frame 65,536", 1, 0, 64.0, 1024.0},
         {"rate 0", 1, 10, 0.0, 0.0},
         {"rate 1000", 1, 10, 1000.0, 0.0},
         {"frames past 65,535", 1, 100, 60.0, 1092.0},
@@ -336,6 +359,9 @@ TEST(C3dFile, WritesOnlyTheFramesItAnnounced)
     ASSERT_EQ(file.Open(path.c_str(), "wb"), 0);
     ASSERT_TRUE(file.WriteHeader(1, YTime(), 2, 60.0, 1.0));
     ASSERT_TRUE(file.WriteMarkerNames({YString("A")}));
+    // One header and one set of names per file.
+    EXPECT_FALSE(file.WriteHeader(1, YTime(), 2, 60.0, 1.0));
+    EXPECT_FALSE(file.WriteMarkerNames({YString("B")}));
     // No frame yet: nothing to end.
     EXPECT_FALSE(file.WriteEnd());
     ASSERT_TRUE(file.WriteFrame(&point, 1, YTime(), 1));
@@ -344,6 +370,7 @@ TEST(C3dFile, WritesOnlyTheFramesItAnnounced)
     ASSERT_TRUE(file.WriteEnd());
     ASSERT_EQ(file.Close(), 0);
     EXPECT_EQ(Read(path).framesRead, 2);
+    EXPECT_STREQ(Read(path).capture.names[0].Buffer(), "A");
     // A closed file takes nothing more, not even the frames it announced.
     ASSERT_EQ(file.Open(path.c_str(), "wb"), 0);
     ASSERT_TRUE(file.WriteHeader(1, YTime(), 2, 60.0, 1.0));
@@ -786,6 +813,40 @@ TEST(C3dFile, RefusesFramesOfAnotherSize)
     EXPECT_TRUE(frame.empty());
     EXPECT_TRUE(file.ReadFrame(frame, 1, time, number, YTime(1), false));
     EXPECT_EQ(number, 1);
+}
+
+TEST(C3dFile, ReadsNothingOnceClosed)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("closed.c3d");
+    moxtest::WriteAll(path, OnePointFile(""));
+    YC3dFile file;
+    ASSERT_EQ(file.Open(path.c_str(), "rb"), 0);
+    int markers = 0, frames = 0;
+    YTime start, time;
+    double rate = 0, scale = 0;
+    ASSERT_TRUE(file.ReadHeader(markers, start, frames, rate, scale));
+    std::vector<YString> names(1);
+    ASSERT_TRUE(file.ReadMarkerNames(names, false));
+    ASSERT_EQ(file.Close(), 0);
+    // The block read before closing holds the first frame; the next needs
+    // the file.
+    YMarkerFrame frame;
+    int number = 0;
+    for (int f = 0; f < 3; ++f)
+        EXPECT_FALSE(file.ReadFrame(frame, 1, time, number, YTime(1), false));
+    EXPECT_TRUE(frame.empty());
+    // Opened again while reading, it forgets the file it read: no parameter
+    // section before the new header is read.
+    ASSERT_EQ(file.Open(path.c_str(), "rb"), 0);
+    ASSERT_TRUE(file.ReadHeader(markers, start, frames, rate, scale));
+    ASSERT_TRUE(file.ReadMarkerNames(names, false));
+    ASSERT_EQ(file.Open(path.c_str(), "rb"), 0);
+    auto options = YStreamOptionsMotion::Create();
+    options->SetStartTime(YTime(1000));
+    file.ReadTimeCodes(*options);
+    EXPECT_EQ(options->GetStartTime(), YTime(1000));
+    EXPECT_TRUE(file.ReadHeader(markers, start, frames, rate, scale));
 }
 
 // --- real captures -------------------------------------------------------------------

@@ -432,6 +432,35 @@ TEST(C3dStream, ReadsTheLastRecordWithinTheSection)
     EXPECT_EQ(std::string(records[1]->GetData()->GetCharData(), 6), "AB CD ");
 }
 
+TEST(C3dStream, BoundsTheLastRecordByTheSectionAndTheFile)
+{
+    // The last record (offset 0) declares 600 characters: more than the
+    // section holds after it, though the file may go on.
+    c3dtest::Bytes r;
+    c3dtest::WriteGroup(r, "POINT", 1);
+    c3dtest::WriteParameter(r, "LABELS", 1, -1, {200, 3}, std::string(20, 'L'), 0);
+    struct Case {
+        const char* what;
+        int blocks;      // the section's block count
+        size_t fileSize; // bytes, the header block and the section's first block included
+    } const cases[] = {
+        {"a section of one block before more bytes", 1, 2048},
+        {"a section of 255 blocks in a file of two", 255, 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = Section(r.mBytes, 1);
+        bytes[512 + c3d::kSectionBlockCountByte] = static_cast<char>(c.blocks);
+        bytes.resize(c.fileSize, 'x');
+        StreamOver stream(bytes);
+        const auto records = Records(stream);
+        ASSERT_EQ(records.size(), 2u);
+        ASSERT_TRUE(records[1]->GetData());
+        EXPECT_EQ(records[1]->GetData()->GetType(), 0u);
+        EXPECT_EQ(records[1]->GetData()->GetByteCount(), 0u);
+    }
+}
+
 TEST(C3dStream, StopsAtTheEndOfTheSection)
 {
     c3dtest::Bytes r;
