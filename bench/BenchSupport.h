@@ -360,4 +360,84 @@ inline FreshRounds RunFreshRounds(const std::string& self, const char* program,
     return runs;
 }
 
+// What a figure run measured: seconds, and the bytes it went through (a
+// file's size, or the text an anchor made).
+struct FigureRun {
+    double seconds = 0;
+    double bytes = 0;
+};
+
+// A program of file-format figures (write and read through the library
+// beside anchors), each figure run in a fresh process of its own:
+//   <name> [--rounds=N]       the figures, medians of N rounds (default 3)
+//   <name> --instructions     the growth in instructions, under callgrind
+//   <name> --figure=F         one figure, printed "seconds bytes" (the
+//                             fresh process the two forms above start)
+// Its files go to /dev/shm (memory) unless TMPDIR names a folder, behind a
+// prefix that filesVariable passes on to the fresh processes.
+struct FigureProgram {
+    const char* name;
+    const char* filesVariable;
+    const char* scratchName;
+    FigureRun (*measure)(const std::string& figure);
+    int (*reportFigures)(const std::string& self, int rounds);
+    int (*reportInstructions)(const std::string& self);
+    void (*removeFiles)();
+};
+
+inline int RunFigureProgram(int argc, char** argv, const FigureProgram& program)
+{
+    const std::string figure = FigureArgument(argc, argv);
+    if (!figure.empty()) {
+        const FigureRun run = program.measure(figure);
+        std::printf("%.9f %.0f\n", run.seconds, run.bytes);
+        return run.seconds > 0 ? 0 : 1;
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    if ((!tmp || !*tmp) && std::filesystem::is_directory("/dev/shm"))
+        setenv("TMPDIR", "/dev/shm", 1);
+    setenv(program.filesVariable, ScratchFile(program.scratchName).c_str(), 1);
+    bool instructions = false;
+    int rounds = 3;
+    for (int i = 1; i < argc; ++i) {
+        instructions = instructions || std::strcmp(argv[i], "--instructions") == 0;
+        if (std::strncmp(argv[i], "--rounds=", 9) == 0)
+            rounds = std::max(1, std::atoi(argv[i] + 9));
+        else if (std::strcmp(argv[i], "--instructions") != 0) {
+            std::fprintf(stderr, "usage: %s [--rounds=N | --instructions]\n", program.name);
+            return 1;
+        }
+    }
+    std::error_code error;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    const int result = instructions ? program.reportInstructions(self) : program.reportFigures(self, rounds);
+    program.removeFiles();
+    return result;
+}
+
+// The growth lines of such a program: for each figure, the instructions of
+// its step ("step" marks) at full size and at a tenth ("<figure>_tenth"),
+// at most twelve times; size names the full run ("frames", "mesh"). 1 when
+// a count could not be had.
+inline int ReportStepGrowth(const std::string& self, const char* program, const std::vector<std::string>& figures,
+                            const char* size)
+{
+    int result = 0;
+    for (const std::string& figure : figures) {
+        const char* failed = nullptr;
+        const double full = CountStepInstructions(self, figure, "step", failed);
+        const double tenth = failed ? -1 : CountStepInstructions(self, figure + "_tenth", "step", failed);
+        if (!failed && (full <= 0 || tenth <= 0))
+            failed = "the run failed (run the program with --rounds=1 for its error)";
+        if (failed) {
+            std::printf("  %-13s FAILED: no instruction counts (%s): %s\n", figure.c_str(), program, failed);
+            result = 1;
+            continue;
+        }
+        const std::string label = figure + " 10x";
+        PrintTarget(label.c_str(), {size, full / 1e6}, {"tenth", tenth / 1e6}, "M instr", 0, AtMost(12));
+    }
+    return result;
+}
+
 } // namespace bench

@@ -187,10 +187,7 @@ bool ReadFile(const Format& format, const std::string& path)
 
 // --- figures, each in a fresh process --------------------------------------------------------
 
-struct Measured {
-    double seconds = 0;
-    double bytes = 0;
-};
+using Measured = bench::FigureRun;
 
 // "write_<format>[_tenth]": the grid built (not timed), then written.
 Measured MeasureWrite(const Format& format, int rows, const std::string& path)
@@ -239,30 +236,36 @@ GridNumbers AnchorNumbers(int rows)
     return numbers;
 }
 
-// Appends the numbers' text, each followed by a blank, through `put`,
-// which gets the text of at most 64 KiB at a time.
-template <class Put>
-void NumbersToChars(const GridNumbers& numbers, std::vector<char>& buffer, Put put)
+// Writes the numbers' text, each followed by a blank, into the buffer,
+// used again whenever it is nearly full; each filled part is appended to
+// text when one is given. Answers the bytes made.
+double NumbersToChars(const GridNumbers& numbers, std::vector<char>& buffer, std::string* text)
 {
-    char* p = buffer.data();
-    char* const end = buffer.data() + buffer.size();
+    char* const begin = buffer.data();
+    char* const end = begin + buffer.size();
+    char* p = begin;
+    double bytes = 0;
     auto flush = [&] {
-        if (end - p < 64) {
-            put(buffer.data(), p);
-            p = buffer.data();
-        }
+        const size_t size = static_cast<size_t>(p - begin);
+        bytes += static_cast<double>(size);
+        if (text)
+            text->append(begin, size);
+        p = begin;
     };
     for (double v : numbers.coordinates) {
-        flush();
+        if (end - p < 64)
+            flush();
         p = std::to_chars(p, end, v, std::chars_format::general, 6).ptr;
         *p++ = ' ';
     }
     for (int v : numbers.corners) {
-        flush();
+        if (end - p < 64)
+            flush();
         p = std::to_chars(p, end, v).ptr;
         *p++ = ' ';
     }
-    put(buffer.data(), p);
+    flush();
+    return bytes;
 }
 
 // "tochars_<format>": the numbers into a 64 KiB buffer, used again when full.
@@ -271,9 +274,7 @@ Measured MeasureToChars(int rows)
     const GridNumbers numbers = AnchorNumbers(rows);
     std::vector<char> buffer(1 << 16);
     double bytes = 0;
-    const double seconds = bench::BestOf(1, [&] {
-        NumbersToChars(numbers, buffer, [&](const char* from, const char* to) { bytes += to - from; });
-    });
+    const double seconds = bench::BestOf(1, [&] { bytes = NumbersToChars(numbers, buffer, nullptr); });
     benchmark::DoNotOptimize(buffer.data());
     return {seconds, bytes};
 }
@@ -284,7 +285,7 @@ Measured MeasureFromChars(int rows)
     const GridNumbers numbers = AnchorNumbers(rows);
     std::vector<char> buffer(1 << 16);
     std::string text;
-    NumbersToChars(numbers, buffer, [&](const char* from, const char* to) { text.append(from, to); });
+    static_cast<void>(NumbersToChars(numbers, buffer, &text));
     const size_t coordinateCount = numbers.coordinates.size();
     double sum = 0;
     const double seconds = bench::BestOf(1, [&] {
@@ -438,54 +439,19 @@ int ReportInstructions(const std::string& self)
 #endif
     std::printf("Geometry formats: instructions under callgrind, %d rows of quads over %d (%s)\n", kRows,
                 kRows / kScaleDivisor, bench::RatioNote());
-    int result = 0;
-    for (const Format& f : Formats()) {
-        for (const char* kind : {"write_", "read_"}) {
-            const std::string figure = kind + std::string(f.name);
-            const char* failed = nullptr;
-            const double full = bench::CountStepInstructions(self, figure, "step", failed);
-            const double tenth = failed ? -1 : bench::CountStepInstructions(self, figure + "_tenth", "step", failed);
-            if (failed) {
-                std::printf("  %-13s no instruction counts: %s\n", figure.c_str(), failed);
-                result = 1;
-                continue;
-            }
-            const std::string label = figure + " 10x";
-            bench::PrintTarget(label.c_str(), {"mesh", full / 1e6}, {"tenth", tenth / 1e6}, "M instr", 0,
-                               bench::AtMost(12));
-        }
-    }
-    return result;
+    std::vector<std::string> figures;
+    for (const Format& f : Formats())
+        for (const char* kind : {"write_", "read_"})
+            figures.push_back(kind + std::string(f.name));
+    return bench::ReportStepGrowth(self, "GeometryFormatBench", figures, "mesh");
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string figure = bench::FigureArgument(argc, argv);
-    if (!figure.empty()) {
-        const Measured m = Measure(figure);
-        std::printf("%.9f %.0f\n", m.seconds, m.bytes);
-        return m.seconds > 0 ? 0 : 1;
-    }
-    const char* tmp = std::getenv("TMPDIR");
-    if ((!tmp || !*tmp) && std::filesystem::is_directory("/dev/shm"))
-        setenv("TMPDIR", "/dev/shm", 1);
-    setenv(kFilesVariable, bench::ScratchFile("geometry").c_str(), 1);
-    bool instructions = false;
-    int rounds = 3;
-    for (int i = 1; i < argc; ++i) {
-        instructions = instructions || std::strcmp(argv[i], "--instructions") == 0;
-        if (std::strncmp(argv[i], "--rounds=", 9) == 0)
-            rounds = std::max(1, std::atoi(argv[i] + 9));
-        else if (std::strcmp(argv[i], "--instructions") != 0) {
-            std::fprintf(stderr, "usage: GeometryFormatBench [--rounds=N | --instructions]\n");
-            return 1;
-        }
-    }
-    std::error_code error;
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
-    const int result = instructions ? ReportInstructions(self) : ReportFigures(self, rounds);
-    RemoveFiles();
-    return result;
+    const bench::FigureProgram program = {"GeometryFormatBench",   kFilesVariable,       "geometry",
+                                          &Measure, &ReportFigures,       &ReportInstructions,
+                                          &RemoveFiles};
+    return bench::RunFigureProgram(argc, argv, program);
 }

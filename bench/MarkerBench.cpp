@@ -121,10 +121,7 @@ double FileBytes(const std::string& path)
 
 // --- figures, each in a fresh process --------------------------------------------------------
 
-struct Figure {
-    double seconds = 0;
-    double bytes = 0;
-};
+using Figure = bench::FigureRun;
 
 // "write_<format>[_tenth]": the capture built (not timed), then written.
 Figure MeasureWrite(const Format& format, int frames, const std::string& stem)
@@ -389,56 +386,19 @@ int ReportInstructions(const std::string& self)
 #endif
     std::printf("Marker formats: instructions under callgrind, full frame counts over a tenth of them (%s)\n",
                 bench::RatioNote());
-    int result = 0;
-    for (const Format& f : Formats()) {
-        for (const char* kind : {"write_", "read_"}) {
-            const std::string figure = kind + std::string(f.name);
-            const char* failed = nullptr;
-            const double full = bench::CountStepInstructions(self, figure, "step", failed);
-            const double tenth = failed ? -1 : bench::CountStepInstructions(self, figure + "_tenth", "step", failed);
-            if (!failed && (full <= 0 || tenth <= 0))
-                failed = "the run failed (see MarkerBench --rounds=1 for its error)";
-            if (failed) {
-                std::printf("  %-13s FAILED: no instruction counts: %s\n", figure.c_str(), failed);
-                result = 1;
-                continue;
-            }
-            const std::string label = figure + " 10x";
-            bench::PrintTarget(label.c_str(), {"frames", full / 1e6}, {"tenth", tenth / 1e6}, "M instr", 0,
-                               bench::AtMost(12));
-        }
-    }
-    return result;
+    std::vector<std::string> figures;
+    for (const Format& f : Formats())
+        for (const char* kind : {"write_", "read_"})
+            figures.push_back(kind + std::string(f.name));
+    return bench::ReportStepGrowth(self, "MarkerBench", figures, "frames");
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string figure = bench::FigureArgument(argc, argv);
-    if (!figure.empty()) {
-        const Figure f = Measure(figure);
-        std::printf("%.9f %.0f\n", f.seconds, f.bytes);
-        return f.seconds > 0 ? 0 : 1;
-    }
-    const char* tmp = std::getenv("TMPDIR");
-    if ((!tmp || !*tmp) && std::filesystem::is_directory("/dev/shm"))
-        setenv("TMPDIR", "/dev/shm", 1);
-    setenv(kFilesVariable, bench::ScratchFile("marker").c_str(), 1);
-    bool instructions = false;
-    int rounds = 3;
-    for (int i = 1; i < argc; ++i) {
-        instructions = instructions || std::strcmp(argv[i], "--instructions") == 0;
-        if (std::strncmp(argv[i], "--rounds=", 9) == 0)
-            rounds = std::max(1, std::atoi(argv[i] + 9));
-        else if (std::strcmp(argv[i], "--instructions") != 0) {
-            std::fprintf(stderr, "usage: MarkerBench [--rounds=N | --instructions]\n");
-            return 1;
-        }
-    }
-    std::error_code error;
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
-    const int result = instructions ? ReportInstructions(self) : ReportFigures(self, rounds);
-    RemoveFiles();
-    return result;
+    const bench::FigureProgram program = {"MarkerBench",   kFilesVariable,       "marker",
+                                          &Measure, &ReportFigures,       &ReportInstructions,
+                                          &RemoveFiles};
+    return bench::RunFigureProgram(argc, argv, program);
 }
