@@ -13,6 +13,7 @@
 #include "formats/motion/YBrdFormat.h"
 #include "formats/motion/YMarkerNodes.h"
 #include "formats/motion/YMotionKeyCleanUp.h"
+#include "formats/motion/YMotionReaderFile.h"
 #include "kernel/YAllocationGuard.h"
 #include "kernel/YMatrix.h"
 #include "kernel/YPath.h"
@@ -47,42 +48,19 @@ YVector4 QuaternionDegrees(const YMoxVector4& q)
 
 YMoxReaderBrd::YMoxReaderBrd(YMoxObjectManager* manager) : YMoxReader(manager) {}
 
-YMoxReaderBrd::~YMoxReaderBrd()
-{
-    if (mFile)
-        static_cast<void>(Close());
-}
+YMoxReaderBrd::~YMoxReaderBrd() = default;
 
-bool YMoxReaderBrd::Open(const char* fileName)
-{
-    if (mFile)
-        static_cast<void>(Close());
-    return YRunGuarded(GetError(), eFileNotOpened, [&] {
-        auto file = std::make_unique<YBrdFile>();
-        // Open answers true on failure.
-        if (!fileName || file->Open(fileName, "r")) {
-            GetError().SetLastErrorID(eFileNotOpened);
-            return false;
-        }
-        mFile = std::move(file);
-        mFileName = fileName;
-        return true;
-    });
-}
+bool YMoxReaderBrd::Open(const char* fileName) { return mFile.Open(*this, fileName); }
 
 bool YMoxReaderBrd::Close()
 {
-    if (!mFile) {
-        GetError().SetLastErrorID(eFileNotOpened);
+    if (!mFile.Close(*this))
         return false;
-    }
-    mFile.reset();
-    mFileName.Clear();
     ResetParse();
     return true;
 }
 
-bool YMoxReaderBrd::IsOpen() const { return mFile != nullptr; }
+bool YMoxReaderBrd::IsOpen() const { return mFile.IsOpen(); }
 
 void YMoxReaderBrd::ResetParse()
 {
@@ -205,10 +183,8 @@ bool YMoxReaderBrd::FinishParse(int64_t records)
 
 std::unique_ptr<YStreamOptions> YMoxReaderBrd::GetReadOptions(bool /*scanContent*/)
 {
-    if (!mFile) {
-        GetError().SetLastErrorID(eFileNotOpened);
+    if (!mFile.Require(*this))
         return nullptr;
-    }
     if (!ParseFile())
         return nullptr;
     std::unique_ptr<YStreamOptionsMotion> options;
@@ -247,24 +223,17 @@ void YMoxReaderBrd::FillOptions(YStreamOptionsMotion& options) const
 
 bool YMoxReaderBrd::Read(YMoxScene* scene, YStreamOptions* options)
 {
-    if (!mFile) {
-        GetError().SetLastErrorID(eFileNotOpened);
+    if (!mFile.Require(*this))
         return false;
-    }
     if (!ParseFile())
         return false;
-    if (!options || !options->IsA(YStreamOptionsMotion::StaticClassId())) {
-        GetError().SetLastErrorID(eOptionsNotSet);
+    YStreamOptionsMotion* const checked = YMotionReadOptions(*this, scene, options);
+    if (!checked)
         return false;
-    }
-    if (!scene || !scene->GetRootNode() || !GetManager()) {
-        GetError().SetLastErrorID(eUnidentifiedError);
-        return false;
-    }
-    auto& motion = static_cast<YStreamOptionsMotion&>(*options);
+    YStreamOptionsMotion& motion = *checked;
     return YRunGuarded(GetError(), eFileCorrupted, [&] {
         FillOptions(motion);
-        const YString takeName = GetFileName(mFileName.Buffer(), false);
+        const YString takeName = GetFileName(mFile.GetFileName().Buffer(), false);
         std::vector<YMoxNode*> nodes;
         if (!CreateMarkerNodes(nodes) || !LoadFrames(nodes, takeName, motion) ||
             !CreateReferenceNode(scene, nodes, motion))

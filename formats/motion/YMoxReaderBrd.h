@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "fileio/YMoxReader.h"
+#include "formats/motion/YMotionReaderFile.h"
 #include "formats/motion/YBrdTrack.h"
 #include "kernel/YString.h"
 #include "kernel/YTime.h"
@@ -95,8 +96,7 @@ private:
     [[nodiscard]] bool CreateReferenceNode(YMoxScene* scene, const std::vector<YMoxNode*>& nodes,
                                            const YStreamOptionsMotion& options);
 
-    std::unique_ptr<YBrdFile> mFile; // the open file
-    YString mFileName;               // as given to Open; empty when closed
+    YMotionReaderFile<YBrdFile> mFile; // the open file and its name
     bool mParsed = false;
     std::vector<YBrdTrack> mTracks;  // sorted by sensor id
     int mFrameCount = 0;

@@ -8,6 +8,7 @@
 #include "fileio/YStreamOptionsMotion.h"
 #include "formats/motion/YMarkerNodes.h"
 #include "formats/motion/YMotionKeyCleanUp.h"
+#include "formats/motion/YMotionReaderFile.h"
 #include "formats/motion/YMovFile.h"
 #include "formats/motion/YMovFormat.h"
 #include "kernel/YAllocationGuard.h"
@@ -45,41 +46,13 @@ GroupCurves ScalingCurves(YMoxTakeNode* take)
 
 YMoxReaderMov::YMoxReaderMov(YMoxObjectManager* manager) : YMoxReader(manager) {}
 
-YMoxReaderMov::~YMoxReaderMov()
-{
-    if (mFile)
-        static_cast<void>(Close());
-}
+YMoxReaderMov::~YMoxReaderMov() = default;
 
-bool YMoxReaderMov::Open(const char* fileName)
-{
-    if (mFile)
-        static_cast<void>(Close());
-    return YRunGuarded(GetError(), eFileNotOpened, [&] {
-        auto file = std::make_unique<YMovFile>();
-        // Open answers true on failure.
-        if (!fileName || file->Open(fileName, "r")) {
-            GetError().SetLastErrorID(eFileNotOpened);
-            return false;
-        }
-        mFile = std::move(file);
-        mFileName = fileName;
-        return true;
-    });
-}
+bool YMoxReaderMov::Open(const char* fileName) { return mFile.Open(*this, fileName); }
 
-bool YMoxReaderMov::Close()
-{
-    if (!mFile) {
-        GetError().SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    mFile.reset();
-    mFileName.Clear();
-    return true;
-}
+bool YMoxReaderMov::Close() { return mFile.Close(*this); }
 
-bool YMoxReaderMov::IsOpen() const { return mFile != nullptr; }
+bool YMoxReaderMov::IsOpen() const { return mFile.IsOpen(); }
 
 bool YMoxReaderMov::FailCorrupted(const char* text)
 {
@@ -108,10 +81,8 @@ double YMoxReaderMov::EstimateRate(const double* times, int count)
 
 std::unique_ptr<YStreamOptions> YMoxReaderMov::GetReadOptions(bool /*scanContent*/)
 {
-    if (!mFile) {
-        GetError().SetLastErrorID(eFileNotOpened);
+    if (!mFile.Require(*this))
         return nullptr;
-    }
     std::unique_ptr<YStreamOptionsMotion> options;
     const bool read = YRunGuarded(GetError(), eFileCorrupted, [&] {
         int columns = 0;
@@ -284,10 +255,8 @@ bool YMoxReaderMov::PlaceNodes(YMoxScene* scene, const std::vector<YMoxNode*>& n
 
 bool YMoxReaderMov::Read(YMoxScene* scene, YStreamOptions* options)
 {
-    if (!mFile) {
-        GetError().SetLastErrorID(eFileNotOpened);
+    if (!mFile.Require(*this))
         return false;
-    }
     int columns = 0;
     if (!mFile->CountColumns(columns)) {
         if (columns > movfmt::kMaxColumns) {
@@ -298,15 +267,10 @@ bool YMoxReaderMov::Read(YMoxScene* scene, YStreamOptions* options)
         GetError().SetLastErrorID(eFileCorrupted);
         return false;
     }
-    if (!options || !options->IsA(YStreamOptionsMotion::StaticClassId())) {
-        GetError().SetLastErrorID(eOptionsNotSet);
+    YStreamOptionsMotion* const checked = YMotionReadOptions(*this, scene, options);
+    if (!checked)
         return false;
-    }
-    if (!scene || !scene->GetRootNode() || !GetManager()) {
-        GetError().SetLastErrorID(eUnidentifiedError);
-        return false;
-    }
-    auto& motion = static_cast<YStreamOptionsMotion&>(*options);
+    YStreamOptionsMotion& motion = *checked;
     Groups groups;
     groups.translation = motion.GetOption(YStreamOptionsMotion::eTranslation) == 1;
     groups.rotation = motion.GetOption(YStreamOptionsMotion::eRotation) == 1;
@@ -325,7 +289,7 @@ bool YMoxReaderMov::Read(YMoxScene* scene, YStreamOptions* options)
         if (!ReadRows(motion, columns, nodeCount * movfmt::kValuesPerGroup * groups.Count()))
             return false;
         std::vector<YMoxNode*> nodes;
-        const YString takeName = GetFileName(mFileName.Buffer(), false);
+        const YString takeName = GetFileName(mFile.GetFileName().Buffer(), false);
         if (!CreateMarkerNodes(nodeCount, nodes) || !LoadFrames(nodes, takeName.Buffer(), motion, groups))
             return false;
         const bool optical = motion.GetOption(YStreamOptionsMotion::eImportAsOpticalSegments) == 1;

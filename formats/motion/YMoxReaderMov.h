@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "fileio/YMoxReader.h"
+#include "formats/motion/YMotionReaderFile.h"
 #include "kernel/YString.h"
 #include "kernel/YTime.h"
 
@@ -92,8 +93,7 @@ private:
     // Error 0 with the text; false.
     bool FailCorrupted(const char* text);
 
-    std::unique_ptr<YMovFile> mFile; // the open file
-    YString mFileName;               // as given to Open; empty when closed
+    YMotionReaderFile<YMovFile> mFile; // the open file and its name
     // The value columns of the rows read during Read (the time column left
     // out), row after row; the keys are single precision.
     std::vector<float> mRows;

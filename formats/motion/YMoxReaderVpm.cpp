@@ -7,6 +7,7 @@
 #include "fileio/YStreamOptionsMotion.h"
 #include "formats/motion/YMarkerNodes.h"
 #include "formats/motion/YMotionKeyCleanUp.h"
+#include "formats/motion/YMotionReaderFile.h"
 #include "formats/motion/YVpmFile.h"
 #include "kernel/YAllocationGuard.h"
 #include "kernel/YPath.h"
@@ -30,41 +31,13 @@ constexpr int kCurveCount = 9;
 
 YMoxReaderVpm::YMoxReaderVpm(YMoxObjectManager* manager) : YMoxReader(manager) {}
 
-YMoxReaderVpm::~YMoxReaderVpm()
-{
-    if (mFile)
-        static_cast<void>(Close());
-}
+YMoxReaderVpm::~YMoxReaderVpm() = default;
 
-bool YMoxReaderVpm::Open(const char* fileName)
-{
-    if (mFile)
-        static_cast<void>(Close());
-    return YRunGuarded(GetError(), eFileNotOpened, [&] {
-        auto file = std::make_unique<YVpmFile>();
-        // Open answers true on failure.
-        if (!fileName || file->Open(fileName, "r")) {
-            GetError().SetLastErrorID(eFileNotOpened);
-            return false;
-        }
-        mFile = std::move(file);
-        mFileName = fileName;
-        return true;
-    });
-}
+bool YMoxReaderVpm::Open(const char* fileName) { return mFile.Open(*this, fileName); }
 
-bool YMoxReaderVpm::Close()
-{
-    if (!mFile) {
-        GetError().SetLastErrorID(eFileNotOpened);
-        return false;
-    }
-    mFile.reset();
-    mFileName.Clear();
-    return true;
-}
+bool YMoxReaderVpm::Close() { return mFile.Close(*this); }
 
-bool YMoxReaderVpm::IsOpen() const { return mFile != nullptr; }
+bool YMoxReaderVpm::IsOpen() const { return mFile.IsOpen(); }
 
 bool YMoxReaderVpm::FailCorrupted()
 {
@@ -83,10 +56,8 @@ bool YMoxReaderVpm::FailCorrupted()
 
 std::unique_ptr<YStreamOptions> YMoxReaderVpm::GetReadOptions(bool /*scanContent*/)
 {
-    if (!mFile) {
-        GetError().SetLastErrorID(eFileNotOpened);
+    if (!mFile.Require(*this))
         return nullptr;
-    }
     std::unique_ptr<YStreamOptionsMotion> options;
     const bool read = YRunGuarded(
         [&] {
@@ -111,23 +82,16 @@ std::unique_ptr<YStreamOptions> YMoxReaderVpm::GetReadOptions(bool /*scanContent
 
 bool YMoxReaderVpm::Read(YMoxScene* scene, YStreamOptions* options)
 {
-    if (!mFile) {
-        GetError().SetLastErrorID(eFileNotOpened);
+    if (!mFile.Require(*this))
         return false;
-    }
-    if (!options || !options->IsA(YStreamOptionsMotion::StaticClassId())) {
-        GetError().SetLastErrorID(eOptionsNotSet);
+    YStreamOptionsMotion* const checked = YMotionReadOptions(*this, scene, options);
+    if (!checked)
         return false;
-    }
-    if (!scene || !scene->GetRootNode() || !GetManager()) {
-        GetError().SetLastErrorID(eUnidentifiedError);
-        return false;
-    }
-    auto& motion = static_cast<YStreamOptionsMotion&>(*options);
+    YStreamOptionsMotion& motion = *checked;
     YMoxNode* parent = nullptr;
     const bool read = YRunGuarded(
         [&] {
-            const YString takeName = GetFileName(mFileName.Buffer(), false);
+            const YString takeName = GetFileName(mFile.GetFileName().Buffer(), false);
             const bool optical = motion.GetOption(YStreamOptionsMotion::eImportAsOpticalSegments) == 1;
             parent = CreateMarkerParentNode(GetManager(), vpmfmt::kParentPrefix, optical);
             if (!parent) {
@@ -220,7 +184,7 @@ bool YMoxReaderVpm::KeyRows(YMoxNode* node, int rows, YStreamOptionsMotion& opti
 bool YMoxReaderVpm::CheckDuplicates(YMoxNode* parent, YStreamOptionsMotion& options)
 {
     YString text(markernodes::kDuplicateNamesText);
-    text += GetFileName(mFileName.Buffer(), true);
+    text += GetFileName(mFile.GetFileName().Buffer(), true);
     text += ":";
     if (CheckDuplicateNodeNames(parent, text))
         return true;

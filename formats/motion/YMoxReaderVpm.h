@@ -32,6 +32,7 @@
 #include <memory>
 
 #include "fileio/YMoxReader.h"
+#include "formats/motion/YMotionReaderFile.h"
 #include "kernel/YString.h"
 
 class YMoxNode;
@@ -73,6 +74,5 @@ private:
     // Error 0 with the file's reason; false.
     bool FailCorrupted();
 
-    std::unique_ptr<YVpmFile> mFile; // the open file
-    YString mFileName;               // as given to Open; empty when closed
+    YMotionReaderFile<YVpmFile> mFile; // the open file and its name
 };

@@ -307,6 +307,25 @@ TEST_F(YBrdTest, TheReaderAsksForAnOpenFileAndMotionOptions)
     EXPECT_TRUE(reader.GetTracks().empty());
 }
 
+TEST_F(YBrdTest, OpeningAnotherFileForgetsTheFirstFilesRows)
+{
+    Write(kTwoRows);
+    YMoxReaderBrd reader(&manager);
+    ASSERT_TRUE(reader.Open(path.c_str()));
+    ASSERT_NE(reader.GetReadOptions(false), nullptr) << reader.GetLastErrorString();
+    ASSERT_EQ(reader.GetFrameCount(), 2);
+
+    const std::string other = dir.File("other.brd");
+    moxtest::WriteAll(other, "5 3 P 0 0 0 Q 0 0 0 1 0 0\n");
+    ASSERT_TRUE(reader.Open(other.c_str()));
+    EXPECT_TRUE(reader.GetTracks().empty());
+    std::unique_ptr<YStreamOptions> options = reader.GetReadOptions(false);
+    ASSERT_NE(options, nullptr) << reader.GetLastErrorString();
+    EXPECT_EQ(static_cast<YStreamOptionsMotion*>(options.get())->GetFrameCount(), 1);
+    ASSERT_EQ(reader.GetTracks().size(), 1u);
+    EXPECT_EQ(reader.GetTracks()[0].GetId(), 3);
+}
+
 TEST_F(YBrdTest, TheImporterMakesTheReaderOfItsId)
 {
     ASSERT_NE(GetReaderFormatMaker(eReaderBrd), nullptr);
