@@ -172,6 +172,7 @@ int RunBenchmarks(int argc, char** argv, Report report)
 // for a real caller) runs itself again with "--figure=<name>"; that run
 // measures one figure, prints "figure <seconds>" and ends.
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -360,6 +361,32 @@ inline FreshRounds RunFreshRounds(const std::string& self, const char* program,
     return runs;
 }
 
+// Whether this program was built with the marks callgrind counts steps by.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+constexpr bool kStepMarks = true;
+#else
+constexpr bool kStepMarks = false;
+#endif
+
+// Under callgrind, writes out the instructions since the last mark as a dump
+// named after the step; elsewhere nothing.
+inline void MarkStep(const char* step)
+{
+#if __has_include(<valgrind/callgrind.h>)
+    CALLGRIND_DUMP_STATS_AT(step);
+#else
+    (void)step;
+#endif
+}
+
+// The size of the file at path, 0 when it cannot be had.
+inline double FileBytes(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<double>(st.st_size) : 0.0;
+}
+
 // What a figure run measured: seconds, and the bytes it went through (a
 // file's size, or the text an anchor made).
 struct FigureRun {
@@ -422,6 +449,10 @@ inline int RunFigureProgram(int argc, char** argv, const FigureProgram& program)
 inline int ReportStepGrowth(const std::string& self, const char* program, const std::vector<std::string>& figures,
                             const char* size)
 {
+    if (!kStepMarks) {
+        std::printf("this program was built without valgrind/callgrind.h: its steps are not marked\n");
+        return 1;
+    }
     int result = 0;
     for (const std::string& figure : figures) {
         const char* failed = nullptr;

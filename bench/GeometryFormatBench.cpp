@@ -37,11 +37,6 @@
 #include <unistd.h>
 #include <vector>
 
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#define GEOMETRY_BENCH_STEP_MARKS 1
-#endif
-
 #include "bench/BenchSupport.h"
 #include "fileio/YMoxExporter.h"
 #include "fileio/YMoxFormatRegistry.h"
@@ -87,17 +82,6 @@ const Format* FindFormat(const std::string& name)
     return nullptr;
 }
 
-// Under callgrind, writes out the instructions since the last mark as a dump
-// named after the step; elsewhere nothing.
-void MarkStep(const char* step)
-{
-#ifdef GEOMETRY_BENCH_STEP_MARKS
-    CALLGRIND_DUMP_STATS_AT(step);
-#else
-    (void)step;
-#endif
-}
-
 // The environment variable through which the figure runs learn where the
 // files are, so that a read finds what the write before it left.
 constexpr const char* kFilesVariable = "MOX_GEOMETRY_BENCH_FILES";
@@ -106,12 +90,6 @@ std::string FilePath(const std::string& stem, const char* extension)
 {
     const char* prefix = std::getenv(kFilesVariable);
     return std::string(prefix ? prefix : "/tmp/mox_geometry_bench") + "_" + stem + "." + extension;
-}
-
-double FileBytes(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? static_cast<double>(st.st_size) : 0.0;
 }
 
 int PointOf(int column, int row) { return row * (kColumns + 1) + column; }
@@ -196,21 +174,21 @@ Measured MeasureWrite(const Format& format, int rows, const std::string& path)
     YMoxScene* scene = manager.CreateScene();
     if (!scene || !BuildGrid(manager, *scene, rows))
         return {};
-    MarkStep("build");
+    bench::MarkStep("build");
     bool written = false;
     const double seconds = bench::BestOf(1, [&] { written = WriteFile(manager, *scene, format, path); });
-    MarkStep("step");
-    return written ? Measured{seconds, FileBytes(path)} : Measured{};
+    bench::MarkStep("step");
+    return written ? Measured{seconds, bench::FileBytes(path)} : Measured{};
 }
 
 // "read_<format>[_tenth]": the file the matching write left, read back.
 Measured MeasureRead(const Format& format, const std::string& path)
 {
-    MarkStep("before");
+    bench::MarkStep("before");
     bool read = false;
     const double seconds = bench::BestOf(1, [&] { read = ReadFile(format, path); });
-    MarkStep("step");
-    return read ? Measured{seconds, FileBytes(path)} : Measured{};
+    bench::MarkStep("step");
+    return read ? Measured{seconds, bench::FileBytes(path)} : Measured{};
 }
 
 // The grid's numbers as the text formats hold them: each point's three
@@ -310,7 +288,7 @@ Measured MeasureFromChars(int rows)
 // memory (filled untimed) into a new file with write(2).
 Measured MeasureWriteBytes(const std::string& path)
 {
-    const size_t size = static_cast<size_t>(FileBytes(path));
+    const size_t size = static_cast<size_t>(bench::FileBytes(path));
     if (size == 0)
         return {};
     std::vector<char> bytes(size, 'x');
@@ -335,7 +313,7 @@ Measured MeasureWriteBytes(const std::string& path)
 // pages (allocated inside the timing, first touched by the read).
 Measured MeasureReadBytes(const std::string& path)
 {
-    const size_t size = static_cast<size_t>(FileBytes(path));
+    const size_t size = static_cast<size_t>(bench::FileBytes(path));
     if (size == 0)
         return {};
     bool ok = false;
@@ -433,10 +411,6 @@ int ReportFigures(const std::string& self, int rounds)
 
 int ReportInstructions(const std::string& self)
 {
-#ifndef GEOMETRY_BENCH_STEP_MARKS
-    std::printf("this program was built without valgrind/callgrind.h: its steps are not marked\n");
-    return 1;
-#endif
     std::printf("Geometry formats: instructions under callgrind, %d rows of quads over %d (%s)\n", kRows,
                 kRows / kScaleDivisor, bench::RatioNote());
     std::vector<std::string> figures;

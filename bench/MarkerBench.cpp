@@ -35,11 +35,6 @@
 #include <unistd.h>
 #include <vector>
 
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#define MARKER_BENCH_STEP_MARKS 1
-#endif
-
 #include "bench/BenchSupport.h"
 #include "fileio/YMoxFormatRegistry.h"
 #include "fileio/YStreamOptionsMotion.h"
@@ -87,17 +82,6 @@ const Format* FindFormat(const std::string& name)
     return nullptr;
 }
 
-// Under callgrind, writes out the instructions since the last mark as a dump
-// named after the step; elsewhere nothing.
-void MarkStep(const char* step)
-{
-#ifdef MARKER_BENCH_STEP_MARKS
-    CALLGRIND_DUMP_STATS_AT(step);
-#else
-    (void)step;
-#endif
-}
-
 // The environment variable through which the figure runs learn where the
 // files are (the prefix of their paths), so that a read finds what the
 // write before it, in another process, left.
@@ -111,12 +95,6 @@ std::string FilePath(const std::string& stem)
     const std::string extension = stem.substr(0, split);
     const std::string rest = split == std::string::npos ? "" : stem.substr(split);
     return std::string(prefix ? prefix : "/tmp/mox_marker_bench") + rest + "." + extension;
-}
-
-double FileBytes(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? static_cast<double>(st.st_size) : 0.0;
 }
 
 // --- figures, each in a fresh process --------------------------------------------------------
@@ -139,18 +117,18 @@ Figure MeasureWrite(const Format& format, int frames, const std::string& stem)
         std::fprintf(stderr, "MarkerBench: cannot build the capture: %s\n", error.what());
         return {};
     }
-    MarkStep("build");
+    bench::MarkStep("build");
     const std::string path = FilePath(stem);
     std::string error;
     const double seconds = bench::BestOf(1, [&] {
         error = moxsamples::WriteMarkerFile(manager, *scene, format.writer, path, YTime(0), frames, kFrameRate);
     });
-    MarkStep("step");
+    bench::MarkStep("step");
     if (!error.empty()) {
         std::fprintf(stderr, "MarkerBench: %s: %s\n", format.name, error.c_str());
         return {};
     }
-    return {seconds, FileBytes(path)};
+    return {seconds, bench::FileBytes(path)};
 }
 
 // "read_<format>[_tenth]": the file the matching write left, read back into
@@ -158,25 +136,25 @@ Figure MeasureWrite(const Format& format, int frames, const std::string& stem)
 Figure MeasureRead(const Format& format, const std::string& stem)
 {
     const std::string path = FilePath(stem);
-    MarkStep("before");
+    bench::MarkStep("before");
     std::string error;
     const double seconds = bench::BestOf(1, [&] {
         YMoxObjectManager manager;
         YMoxScene* scene = manager.CreateScene();
         error = moxsamples::ReadMarkerFile(manager, *scene, format.reader, path);
     });
-    MarkStep("step");
+    bench::MarkStep("step");
     if (!error.empty()) {
         std::fprintf(stderr, "MarkerBench: %s: %s\n", format.name, error.c_str());
         return {};
     }
-    return {seconds, FileBytes(path)};
+    return {seconds, bench::FileBytes(path)};
 }
 
 // The bytes of the file the write left; empty when there is none.
 std::vector<char> LoadFile(const std::string& path)
 {
-    std::vector<char> bytes(static_cast<size_t>(FileBytes(path)));
+    std::vector<char> bytes(static_cast<size_t>(bench::FileBytes(path)));
     const int fd = ::open(path.c_str(), O_RDONLY);
     size_t done = 0;
     while (fd >= 0 && done < bytes.size()) {
@@ -380,10 +358,6 @@ int ReportFigures(const std::string& self, int rounds)
 
 int ReportInstructions(const std::string& self)
 {
-#ifndef MARKER_BENCH_STEP_MARKS
-    std::printf("this program was built without valgrind/callgrind.h: its steps are not marked\n");
-    return 1;
-#endif
     std::printf("Marker formats: instructions under callgrind, full frame counts over a tenth of them (%s)\n",
                 bench::RatioNote());
     std::vector<std::string> figures;

@@ -33,11 +33,6 @@
 #include <sys/stat.h>
 #include <vector>
 
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#define MOTION_BENCH_STEP_MARKS 1
-#endif
-
 #include "animation/YFCurve.h"
 #include "bench/BenchSupport.h"
 #include "fileio/YMoxExporter.h"
@@ -91,17 +86,6 @@ const Format* FindFormat(const std::string& name)
     return nullptr;
 }
 
-// Under callgrind, writes out the instructions since the last mark as a dump
-// named after the step; elsewhere nothing.
-void MarkStep(const char* step)
-{
-#ifdef MOTION_BENCH_STEP_MARKS
-    CALLGRIND_DUMP_STATS_AT(step);
-#else
-    (void)step;
-#endif
-}
-
 // The environment variable through which the figure runs learn where the
 // files are (the prefix of their paths), so that a read finds what the
 // write before it, in another process, left.
@@ -111,12 +95,6 @@ std::string FilePath(const std::string& stem, const char* extension)
 {
     const char* prefix = std::getenv(kFilesVariable);
     return std::string(prefix ? prefix : "/tmp/mox_motion_bench") + "_" + stem + "." + extension;
-}
-
-double FileBytes(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? static_cast<double>(st.st_size) : 0.0;
 }
 
 // A swing of a joint's axis at a frame, in degrees.
@@ -216,7 +194,7 @@ double FilesBytes(const Format& format, const std::string& stem)
 {
     double bytes = 0;
     for (const MotionFile& file : format.files)
-        bytes += FileBytes(FilePath(stem, file.extension));
+        bytes += bench::FileBytes(FilePath(stem, file.extension));
     return bytes;
 }
 
@@ -233,20 +211,20 @@ Figure MeasureWrite(const Format& format, int frames, const std::string& stem)
     if (!root)
         return {};
     std::unique_ptr<YStreamOptionsMotion> options = CaptureOptions(root, frames);
-    MarkStep("build");
+    bench::MarkStep("build");
     bool written = false;
     const double seconds = bench::BestOf(1, [&] { written = WriteFiles(manager, *scene, *options, format, stem); });
-    MarkStep("step");
+    bench::MarkStep("step");
     return written ? Figure{seconds, FilesBytes(format, stem)} : Figure{};
 }
 
 // "read_<format>[_tenth]": the files the matching write left, read back.
 Figure MeasureRead(const Format& format, const std::string& stem)
 {
-    MarkStep("before");
+    bench::MarkStep("before");
     bool read = false;
     const double seconds = bench::BestOf(1, [&] { read = ReadFiles(format, stem); });
-    MarkStep("step");
+    bench::MarkStep("step");
     return read ? Figure{seconds, FilesBytes(format, stem)} : Figure{};
 }
 
@@ -374,10 +352,6 @@ int ReportFigures(const std::string& self, int rounds)
 
 int ReportInstructions(const std::string& self)
 {
-#ifndef MOTION_BENCH_STEP_MARKS
-    std::printf("this program was built without valgrind/callgrind.h: its steps are not marked\n");
-    return 1;
-#endif
     std::printf("Motion formats: instructions under callgrind, %d frames over %d (%s)\n", kFrames,
                 kFrames / kScaleDivisor, bench::RatioNote());
     std::vector<std::string> figures;

@@ -26,6 +26,7 @@
 #include "scene/YMoxSceneInfo.h"
 #include "scene/node/YMoxNode.h"
 #include "support/FileBytes.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -398,34 +399,7 @@ TEST_F(YMoxExporterTest, TheWritersMessageFromCloseIsPassedOn)
         << message.Buffer();
 }
 
-// Lowers the soft limit on file size for the test's life (SIGXFSZ
-// ignored), so that a write past it fails as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        mSignal = std::signal(SIGXFSZ, SIG_IGN);
-        if (getrlimit(RLIMIT_FSIZE, &mOld) != 0)
-            return;
-        rlimit capped = mOld;
-        capped.rlim_cur = bytes;
-        mActive = setrlimit(RLIMIT_FSIZE, &capped) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        if (mActive)
-            setrlimit(RLIMIT_FSIZE, &mOld);
-        std::signal(SIGXFSZ, mSignal);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    bool Active() const { return mActive; }
-
-private:
-    rlimit mOld{};
-    bool mActive = false;
-    void (*mSignal)(int) = nullptr;
-};
+using moxtest::FileSizeLimit;
 
 TEST_F(YMoxExporterTest, AFullDiskFailsWithError5AndThePreviousFileUntouched)
 {

@@ -9,6 +9,7 @@
 #include "geometry/YMoxLayerElement.h"
 #include "geometry/YMoxShape.h"
 #include "support/FileBytes.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 using dxftest::AddMeshNode;
@@ -239,27 +240,7 @@ TEST_F(YMoxWriterDxfTest, AFileThatCannotBeMadeIsNotOpened)
     EXPECT_EQ(writer.GetLastErrorID(), YMoxWriter::eFileNotOpened);
 }
 
-// The process may write files of at most `bytes` bytes while it lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        mOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &mOld);
-        rlimit limit = mOld;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &mOld);
-        std::signal(SIGXFSZ, mOldHandler);
-    }
-
-private:
-    rlimit mOld{};
-    void (*mOldHandler)(int);
-};
+using moxtest::FileSizeLimit;
 
 TEST_F(YMoxWriterDxfTest, AFullDiskFailsWithOutOfDiskSpaceAndKeepsThePreviousFile)
 {

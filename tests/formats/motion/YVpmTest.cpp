@@ -33,6 +33,7 @@
 #include "scene/node/YMoxNode.h"
 #include "support/AddressSpaceLimit.h"
 #include "support/FileBytes.h"
+#include "support/FileSizeLimit.h"
 #include "support/MarkerCompare.h"
 #include "support/ProcessorTimeCap.h"
 #include "support/TempDir.h"
@@ -175,30 +176,7 @@ std::vector<std::string> FolderEntries(const std::string& path)
     return names;
 }
 
-// Files may grow to the bytes given while it lives (a full disk); writes
-// past them fail instead of stopping the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        mOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &mOld);
-        rlimit limit = mOld;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &mOld);
-        std::signal(SIGXFSZ, mOldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit mOld{};
-    void (*mOldHandler)(int);
-};
+using moxtest::FileSizeLimit;
 
 // The key reducer is off, so that every row read shows as a key.
 class VpmTest : public ::testing::Test {
