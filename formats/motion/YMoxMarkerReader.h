@@ -100,6 +100,9 @@ protected:
         float x, y, z, w;
     };
     // Everything read before the nodes are made.
+    // Fewest bytes a point takes in any marker file (three empty TRC cells).
+    static constexpr int64_t kMinPointBytes = 3;
+
     struct Capture {
         std::vector<YString> names;
         std::vector<Point> points;      // every frame's points, frame after frame

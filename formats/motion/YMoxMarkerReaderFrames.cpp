@@ -1,5 +1,6 @@
 // The reading steps of YMoxMarkerReader: the names, their unique forms and
 // the frames, all taken into memory before any node is made.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -77,7 +78,14 @@ bool YMoxMarkerReader::ReadFrames(Capture& capture, int markerCount, int frameCo
     YTime time = options.GetStartTime();
     int frameNumber = 0;
     // One frame's points as the file gives them, reused for every frame;
-    // the capture grows with what is read, never with the header's counts.
+    // the capture grows with what is read, never with the header's counts
+    // alone: room is made once for the points the file's bytes can hold
+    // (a point takes kMinPointBytes of any marker file at the least), so
+    // that they are not copied as they grow.
+    const int64_t backed = GetFileSizeBytes(mPath.Buffer()) / kMinPointBytes;
+    const int64_t announced = static_cast<int64_t>(markerCount) * frameCount;
+    capture.points.reserve(static_cast<size_t>(std::max<int64_t>(0, std::min(announced, backed))));
+    capture.frameEnds.reserve(static_cast<size_t>(std::max<int64_t>(0, std::min<int64_t>(frameCount, backed))));
     YMarkerFrame frame;
     for (int i = 0; i < frameCount; ++i) {
         options.Progress(0, markerreader::kReadProgressText,
