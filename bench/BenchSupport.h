@@ -172,12 +172,15 @@ int RunBenchmarks(int argc, char** argv, Report report)
 // for a real caller) runs itself again with "--figure=<name>"; that run
 // measures one figure, prints "figure <seconds>" and ends.
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 namespace bench {
@@ -393,6 +396,57 @@ struct FigureRun {
     double seconds = 0;
     double bytes = 0;
 };
+
+// The anchor of a writer of the file at path: as many bytes as it holds
+// (filled untimed) written from memory with write(2) into a new file beside
+// it, closed and removed.
+inline FigureRun MeasureWriteAnchor(const std::string& path)
+{
+    const size_t size = static_cast<size_t>(FileBytes(path));
+    if (size == 0)
+        return {};
+    const std::vector<char> bytes(size, 'x');
+    const std::string anchor = path + ".anchor";
+    bool ok = false;
+    const double seconds = BestOf(1, [&] {
+        const int fd = ::open(anchor.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        size_t done = 0;
+        while (fd >= 0 && done < size) {
+            const ssize_t n = ::write(fd, bytes.data() + done, size - done);
+            if (n <= 0)
+                break;
+            done += static_cast<size_t>(n);
+        }
+        ok = fd >= 0 && ::close(fd) == 0 && done == size;
+    });
+    std::remove(anchor.c_str());
+    return ok ? FigureRun{seconds, static_cast<double>(size)} : FigureRun{};
+}
+
+// The anchor of a reader of the file at path: the file read with read(2)
+// into fresh pages, allocated inside the timing and first touched by the
+// read.
+inline FigureRun MeasureReadAnchor(const std::string& path)
+{
+    const size_t size = static_cast<size_t>(FileBytes(path));
+    if (size == 0)
+        return {};
+    bool ok = false;
+    const double seconds = BestOf(1, [&] {
+        std::unique_ptr<char[]> pages(new char[size]);
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        size_t done = 0;
+        while (fd >= 0 && done < size) {
+            const ssize_t n = ::read(fd, pages.get() + done, size - done);
+            if (n <= 0)
+                break;
+            done += static_cast<size_t>(n);
+        }
+        ok = fd >= 0 && ::close(fd) == 0 && done == size;
+        benchmark::DoNotOptimize(pages.get());
+    });
+    return ok ? FigureRun{seconds, static_cast<double>(size)} : FigureRun{};
+}
 
 // A program of file-format figures (write and read through the library
 // beside anchors), each figure run in a fresh process of its own:

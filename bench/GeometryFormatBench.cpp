@@ -284,55 +284,6 @@ Measured MeasureFromChars(int rows)
     return {seconds, static_cast<double>(text.size())};
 }
 
-// "writebytes_<format>": as many bytes as the writer's file holds, from
-// memory (filled untimed) into a new file with write(2).
-Measured MeasureWriteBytes(const std::string& path)
-{
-    const size_t size = static_cast<size_t>(bench::FileBytes(path));
-    if (size == 0)
-        return {};
-    std::vector<char> bytes(size, 'x');
-    const std::string anchor = path + ".anchor";
-    bool ok = false;
-    const double seconds = bench::BestOf(1, [&] {
-        const int fd = ::open(anchor.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        size_t done = 0;
-        while (fd >= 0 && done < size) {
-            const ssize_t n = ::write(fd, bytes.data() + done, size - done);
-            if (n <= 0)
-                break;
-            done += static_cast<size_t>(n);
-        }
-        ok = fd >= 0 && ::close(fd) == 0 && done == size;
-    });
-    std::remove(anchor.c_str());
-    return ok ? Measured{seconds, static_cast<double>(size)} : Measured{};
-}
-
-// "readbytes_<format>": the writer's file read with read(2) into fresh
-// pages (allocated inside the timing, first touched by the read).
-Measured MeasureReadBytes(const std::string& path)
-{
-    const size_t size = static_cast<size_t>(bench::FileBytes(path));
-    if (size == 0)
-        return {};
-    bool ok = false;
-    const double seconds = bench::BestOf(1, [&] {
-        std::unique_ptr<char[]> pages(new char[size]);
-        const int fd = ::open(path.c_str(), O_RDONLY);
-        size_t done = 0;
-        while (fd >= 0 && done < size) {
-            const ssize_t n = ::read(fd, pages.get() + done, size - done);
-            if (n <= 0)
-                break;
-            done += static_cast<size_t>(n);
-        }
-        ok = fd >= 0 && ::close(fd) == 0 && done == size;
-        benchmark::DoNotOptimize(pages.get());
-    });
-    return ok ? Measured{seconds, static_cast<double>(size)} : Measured{};
-}
-
 Measured Measure(const std::string& figure)
 {
     const size_t split = figure.find('_');
@@ -355,9 +306,9 @@ Measured Measure(const std::string& figure)
     if (kind == "fromchars")
         return MeasureFromChars(rows);
     if (kind == "writebytes")
-        return MeasureWriteBytes(path);
+        return bench::MeasureWriteAnchor(path);
     if (kind == "readbytes")
-        return MeasureReadBytes(path);
+        return bench::MeasureReadAnchor(path);
     return {};
 }
 

@@ -151,57 +151,6 @@ Figure MeasureRead(const Format& format, const std::string& stem)
     return {seconds, bench::FileBytes(path)};
 }
 
-// The bytes of the file the write left; empty when there is none.
-std::vector<char> LoadFile(const std::string& path)
-{
-    std::vector<char> bytes(static_cast<size_t>(bench::FileBytes(path)));
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    size_t done = 0;
-    while (fd >= 0 && done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    if (fd >= 0)
-        ::close(fd);
-    bytes.resize(done);
-    return bytes;
-}
-
-// "writebytes_<format>": the written file's bytes (loaded untimed) written
-// to a new file with write(2), closed, removed.
-Figure MeasureWriteBytes(const std::string& stem)
-{
-    const std::vector<char> bytes = LoadFile(FilePath(stem));
-    if (bytes.empty())
-        return {};
-    const std::string copy = FilePath(stem) + ".copy";
-    bool written = false;
-    const double seconds = bench::BestOf(1, [&] {
-        const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        size_t done = 0;
-        while (fd >= 0 && done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n <= 0)
-                break;
-            done += static_cast<size_t>(n);
-        }
-        written = fd >= 0 && ::close(fd) == 0 && done == bytes.size();
-    });
-    std::remove(copy.c_str());
-    return written ? Figure{seconds, static_cast<double>(bytes.size())} : Figure{};
-}
-
-// "readbytes_<format>": the written file read into memory with read(2).
-Figure MeasureReadBytes(const std::string& stem)
-{
-    std::vector<char> bytes;
-    const double seconds = bench::BestOf(1, [&] { bytes = LoadFile(FilePath(stem)); });
-    benchmark::DoNotOptimize(bytes.data());
-    return bytes.empty() ? Figure{} : Figure{seconds, static_cast<double>(bytes.size())};
-}
-
 // The numbers of a TRC file's rows: frame number, time, and each marker's
 // position in millimetres.
 std::vector<double> RowNumbers(int frames)
@@ -288,9 +237,9 @@ Figure Measure(const std::string& figure)
     if (kind == "read")
         return MeasureRead(*format, stem);
     if (kind == "writebytes")
-        return MeasureWriteBytes(stem);
+        return bench::MeasureWriteAnchor(FilePath(stem));
     if (kind == "readbytes")
-        return MeasureReadBytes(stem);
+        return bench::MeasureReadAnchor(FilePath(stem));
     if (kind == "tochars")
         return MeasureToChars(frames);
     if (kind == "fromchars")

@@ -31,6 +31,14 @@ YMoxNode* CreateNodeWith(YMoxObjectManager* manager, const char* name, YMoxNodeA
     return node;
 }
 
+// The take's last frame.
+YTime GetImportStopTime(const YStreamOptionsMotion& options)
+{
+    const YTime start = options.GetStartTime();
+    const int frames = options.GetFrameCount();
+    return frames > 0 ? start + options.GetFramePeriod() * static_cast<int64_t>(frames - 1) : start;
+}
+
 } // namespace
 
 YMoxNode* CreateMarkerNode(YMoxObjectManager* manager, const char* name)
@@ -77,13 +85,6 @@ bool SetImportKey(YFCurve* curve, int index, YTime time, double value, bool cons
         constant ? YFCurveKey::eInterpolationConstant : YFCurveKey::eInterpolationCubic;
     curve->KeySet(index, time, static_cast<float>(value), interpolation, YFCurveKey::eTangentAuto, 0.0f, 0.0f);
     return true;
-}
-
-YTime GetImportStopTime(const YStreamOptionsMotion& options)
-{
-    const YTime start = options.GetStartTime();
-    const int frames = options.GetFrameCount();
-    return frames > 0 ? start + options.GetFramePeriod() * static_cast<int64_t>(frames - 1) : start;
 }
 
 bool RecordImportTake(YMoxScene* scene, const char* takeName, const YStreamOptionsMotion& options, bool applyTimeMode)

@@ -55,12 +55,8 @@ YMoxNode* CreateMarkerParentNode(YMoxObjectManager* manager, const char* prefix,
 // cannot be grown.
 [[nodiscard]] bool SetImportKey(YFCurve* curve, int index, YTime time, double value, bool constant = false);
 
-// The take's span: [start, start + period * (frames - 1)], [start, start]
-// for no frames.
-YTime GetImportStopTime(const YStreamOptionsMotion& options);
-
-// Records the take's information (local and reference span as
-// GetImportStopTime gives) and makes the take current; with applyTimeMode
+// Records the take's information (local and reference span [start, start +
+// period * (frames - 1)], [start, start] for no frames) and makes the take current; with applyTimeMode
 // a non-zero time mode of the options goes to the scene's global time
 // settings. False when the scene refuses the take's information.
 [[nodiscard]] bool RecordImportTake(YMoxScene* scene, const char* takeName, const YStreamOptionsMotion& options,

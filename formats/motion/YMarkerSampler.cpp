@@ -54,12 +54,6 @@ void YMarkerSampler::Sample(YTime time)
     Restart();
 }
 
-void YMarkerSampler::SampleDefault()
-{
-    mStart->CacheDefaultLocalMatrix(true);
-    Restart();
-}
-
 const YMoxXMatrix& YMarkerSampler::GetMatrix(int j)
 {
     YMoxNode* const node = mNodes[static_cast<size_t>(j)];

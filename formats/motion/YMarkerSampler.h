@@ -12,8 +12,8 @@
 // children of an unselected node are still visited. The walk keeps its own
 // stack, so a chain of any depth is safe.
 //
-// Sample and SampleDefault fill the evaluation records of the start node's
-// sub-tree (at a time, or in the default pose); GetMatrix then gives node
+// Sample fills the evaluation records of the start node's sub-tree at a
+// time; GetMatrix then gives node
 // j's matrix. Nodes below the start node are measured in the start node's
 // frame (its global matrix is the identity); the start node itself, when
 // it is written, is measured from its parent, so a single selected node
@@ -55,10 +55,8 @@ public:
 
     // The sub-tree's records at the time.
     void Sample(YTime time);
-    // The sub-tree's records in the default pose.
-    void SampleDefault();
     // Node j's matrix (centimetres and the node's rotation) after the last
-    // Sample or SampleDefault; j in 0 .. GetNodeCount() - 1.
+    // Sample; j in 0 .. GetNodeCount() - 1.
     const YMoxXMatrix& GetMatrix(int j);
 
 private:
